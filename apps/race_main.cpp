@@ -1,6 +1,61 @@
+// The game executable. Headless runs step a fixed frame time and always end with a report line.
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+
 #include "engine/app/engine.h"
-int main() {
-  engine::Engine e;
-  e.RunFrames(600);
+#include "engine/core/log.h"
+#include "engine/core/random.h"
+#include "engine/store/key_value_store.h"
+#include "engine/time/time.h"
+#include "race_options.h"
+
+namespace {
+
+int64_t FramesToRun(const RaceOptions& o, float frameTime) {
+  if (o.frames >= 0) return o.frames;
+  if (o.seconds >= 0) return static_cast<int64_t>(std::ceil(o.seconds / frameTime - 1e-6));
+  return o.headless ? RaceOptions::kDefaultHeadlessFrames : -1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  RaceOptionsResult parsed = ParseRaceOptions(std::vector<std::string>(argv + 1, argv + argc));
+  if (!parsed.errors.empty()) {
+    for (const auto& e : parsed.errors) std::fprintf(stderr, "race: %s\n", e.c_str());
+    std::fputs(RaceUsage().c_str(), stderr);
+    return 2;
+  }
+  RaceOptions options = parsed.options;
+  if (!options.headless) {
+    // The window arrives with the renderer; until then every run is headless.
+    std::fputs("race: no window yet, running headless\n", stderr);
+    options.headless = true;
+  }
+  if (options.help) {
+    std::fputs(RaceUsage().c_str(), stdout);
+    return 0;
+  }
+
+  uint32_t seed = options.seed.value_or(
+      static_cast<uint32_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
+  engine::Random::InitState(seed);
+  engine::Prefs::Install(
+      engine::KeyValueStore::Open(options.prefs.empty() ? engine::KeyValueStore::DefaultPath() : options.prefs));
+
+  engine::EngineConfig config;
+  config.headless = options.headless;
+  engine::Engine engine(config);
+  engine.GetScene().RegisterScene("Game", [](engine::Scene&) {});
+  engine.GetScene().LoadScene("Game");
+
+  int64_t frames = FramesToRun(options, config.headlessFrameTime);
+  for (int64_t i = 0; (frames < 0 || i < frames) && !engine.QuitRequested(); ++i) engine.RunFrame();
+
+  std::printf("race: ran %llu frames, %.3f s game time, %llu physics steps, seed %u\n",
+              static_cast<unsigned long long>(engine::Time::FrameCount()), engine::Time::GameTimeAsDouble(),
+              static_cast<unsigned long long>(engine.PhysicsStepCount()), seed);
   return 0;
 }

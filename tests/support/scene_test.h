@@ -13,6 +13,9 @@ class SceneTest : public ::testing::Test {
  protected:
   explicit SceneTest(engine::EngineConfig config = {}) : engine_(config) { engine::Random::InitState(12345); }
 
+  // Objects go before the fixture's members, which their callbacks may still use.
+  void TearDown() override { engine_.GetScene().Clear(); }
+
   engine::Engine& Engine() { return engine_; }
   engine::Scene& Scene() { return engine_.GetScene(); }
   /// Runs `frames` headless frames of the configured frame time (1/60 s by default).

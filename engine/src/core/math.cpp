@@ -180,7 +180,7 @@ Quat Lerp(Quat a, Quat b, float t) {
 
 Quat RotateTowards(Quat from, Quat to, float maxDegrees) {
   float angle = Angle(from, to);
-  if (angle == 0.0f) return to;
+  if (angle == 0.0f || maxDegrees >= angle) return to;
   return SlerpUnclamped(from, to, std::fmin(1.0f, maxDegrees / angle));
 }
 

@@ -1,0 +1,31 @@
+#pragma once
+// Command-line options of the `race` executable.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+struct RaceOptions {
+  bool headless = false;
+  /// Frames to run; -1 = until the game quits (windowed) or the default headless length.
+  int64_t frames = -1;
+  /// Seconds of game time to run (headless), converted to frames of the fixed frame time.
+  double seconds = -1;
+  /// Seed of the global random generator; absent = from the clock (printed in the report).
+  std::optional<uint32_t> seed;
+  /// Store path, or ":memory:"; empty = the user's data directory.
+  std::string prefs;
+  bool help = false;
+
+  /// Frames of a headless run with neither --frames nor --seconds.
+  static constexpr int64_t kDefaultHeadlessFrames = 600;
+};
+
+struct RaceOptionsResult {
+  RaceOptions options;
+  std::vector<std::string> errors;  // one line per bad argument
+};
+
+RaceOptionsResult ParseRaceOptions(const std::vector<std::string>& args);
+std::string RaceUsage();
