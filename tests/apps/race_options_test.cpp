@@ -1,0 +1,34 @@
+#include "race_options.h"
+
+#include <gtest/gtest.h>
+
+TEST(RaceOptions, ParsesTheHeadlessOptions) {
+  RaceOptionsResult r =
+      ParseRaceOptions({"--headless", "--frames", "600", "--seed", "42", "--prefs", ":memory:", "--seconds", "2.5"});
+  ASSERT_TRUE(r.errors.empty());
+  EXPECT_TRUE(r.options.headless);
+  EXPECT_EQ(r.options.frames, 600);
+  EXPECT_EQ(r.options.seed, 42u);
+  EXPECT_EQ(r.options.prefs, ":memory:");
+  EXPECT_DOUBLE_EQ(r.options.seconds, 2.5);
+}
+
+TEST(RaceOptions, ReportsEveryBadArgument) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string error;
+  };
+  const Case cases[] = {
+      {{"--frames"}, "--frames needs a value"},
+      {{"--frames", "ten"}, "--frames expects a whole number >= 0, got \"ten\""},
+      {{"--frames", "-5"}, "--frames expects a whole number >= 0, got \"-5\""},
+      {{"--seconds", "nan"}, "--seconds expects a number >= 0, got \"nan\""},
+      {{"--seed", "4294967296"}, "--seed expects a whole number in [0, 4294967295], got \"4294967296\""},
+      {{"--fast"}, "unknown option \"--fast\""},
+  };
+  for (const Case& c : cases) {
+    RaceOptionsResult r = ParseRaceOptions(c.args);
+    ASSERT_EQ(r.errors.size(), 1u) << c.args[0];
+    EXPECT_EQ(r.errors[0], c.error);
+  }
+}
