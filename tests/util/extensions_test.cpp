@@ -152,9 +152,9 @@ TEST(ListExtentions, EmptyListsLogAnErrorInsteadOfReadingPastTheEnd) {
 TEST(ListExtentions, ShuffleOfNoneOrOneElement) {
   std::vector<int> none;
   EXPECT_TRUE(ListExtentions::Shuffle(none).empty());
-  std::vector<std::string> one{"only"};
+  std::vector<int> one{42};
   EXPECT_EQ(ListExtentions::Shuffle(one), std::vector<int>{0});
-  EXPECT_EQ(one, std::vector<std::string>{"only"});
+  EXPECT_EQ(one, std::vector<int>{42});
 }
 
 TEST(ListExtentions, ShuffleReturnsThePermutationItApplied) {
