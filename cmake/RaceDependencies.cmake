@@ -12,3 +12,8 @@ find_package(Bullet REQUIRED MODULE)
 add_library(race_bullet INTERFACE)
 target_include_directories(race_bullet SYSTEM INTERFACE ${BULLET_INCLUDE_DIRS})
 target_link_libraries(race_bullet INTERFACE ${BULLET_LIBRARIES})
+
+# Window, input and renderer: SDL2 for the window, OpenGL ES 3 through libglvnd, stb for PNG.
+find_package(SDL2 CONFIG REQUIRED)
+pkg_check_modules(GLES REQUIRED IMPORTED_TARGET glesv2)
+pkg_check_modules(STB REQUIRED IMPORTED_TARGET stb)
