@@ -147,6 +147,10 @@ void RoutineScheduler::Stop(RoutineHandle h) {
   if (RoutineTask* t = Resolve(h)) Kill(*t);
 }
 
+void RoutineScheduler::StopOwned(RoutineHandle h, const Component* owner) {
+  if (RoutineTask* t = Resolve(h); t && t->owner == owner) Kill(*t);
+}
+
 void RoutineScheduler::StopAllOf(const Component* owner) {
   if (!owner || owner->routineCount_ == 0) return;
   for (size_t i = 1; i < tasks_.size(); ++i) {

@@ -39,7 +39,8 @@ RoutineHandle Component::StartRoutine(Routine routine) {
 }
 
 void Component::StopRoutine(RoutineHandle handle) {
-  if (owner_) owner_->scene_->Routines().Stop(handle);
+  // Only this component's own routines: a handle from elsewhere is ignored.
+  if (owner_) owner_->scene_->Routines().StopOwned(handle, this);
 }
 
 void Component::StopAllRoutines() {

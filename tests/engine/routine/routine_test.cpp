@@ -124,14 +124,18 @@ TEST_F(Routines, StoppedRoutinesRunNoFurtherCode) {
   host.StartRoutine(forever(journal, &destroyed, "b"));
   Step();
   EXPECT_EQ(journal, (Journal{"a", "b"}));
+  Host& other = Create("other").AddComponent<Host>();
+  other.StopRoutine(a);  // another component's handle is ignored
+  Step();
+  EXPECT_EQ(journal, (Journal{"a", "b", "a", "b"}));
   host.StopRoutine(a);
   host.StopRoutine(a);  // a stale handle is ignored
   Step();
-  EXPECT_EQ(journal, (Journal{"a", "b", "b"}));
+  EXPECT_EQ(journal, (Journal{"a", "b", "a", "b", "b"}));
   EXPECT_EQ(destroyed, 1) << "the frame of a stopped routine is freed with its locals";
   host.StopAllRoutines();
   Step(2);
-  EXPECT_EQ(journal.size(), 3u);
+  EXPECT_EQ(journal.size(), 5u);
   EXPECT_EQ(destroyed, 2);
 }
 

@@ -38,6 +38,8 @@ class RoutineScheduler {
   /// Takes the routine and runs it to its first wait.
   RoutineHandle Start(Component* owner, Routine routine);
   void Stop(RoutineHandle handle);
+  /// Stops the routine only if `owner` started it.
+  void StopOwned(RoutineHandle handle, const Component* owner);
   void StopAllOf(const Component* owner);
   void StopAll();
   bool IsRunning(RoutineHandle handle) const;
