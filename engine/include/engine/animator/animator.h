@@ -1,0 +1,141 @@
+#pragma once
+// Runs an AnimatorController on a scene object: parameter values, per-layer state machines with
+// crossfades, layer weights and root motion. Parameters are set by name or, in per-frame code,
+// by id (AnimatorHash). The animator steps in LateUpdate, after Update and the frame's routines,
+// so every value set during the frame is seen in the same frame.
+//
+// One update, per layer in layer order: advance the current state (and the crossfade target)
+// by the frame time; then, unless a crossfade is running, take the first transition whose
+// conditions hold: any-state transitions first, then the current state's in authored order.
+// Triggers that fired a transition are cleared at the end of the update, so every layer sees a
+// trigger during the update in which it is consumed. A trigger nothing consumes stays set.
+// Afterwards, with root motion on, the root-motion handlers of the object are called.
+
+#include <memory>
+#include <string_view>
+#include <vector>
+
+#include "engine/animator/animator_controller.h"
+#include "engine/animator/animator_state_info.h"
+#include "engine/core/math.h"
+#include "engine/scene/component.h"
+
+namespace engine {
+
+class RootMotionHandler;
+
+class Animator : public Component {
+ public:
+  Animator() = default;
+  /// A copy shares the controller and starts from its defaults.
+  Animator(const Animator& other);
+
+  static constexpr int StringToHash(std::string_view name) { return AnimatorHash(name); }
+
+  /// Installs a controller (null detaches) and resets parameters, layers and weights to its
+  /// defaults. Without a controller the animator is inert: setters do nothing, getters read 0.
+  void SetController(std::shared_ptr<const AnimatorController> controller);
+  const AnimatorController* Controller() const { return controller_.get(); }
+
+  // Parameters. An unknown name or a parameter of another type logs a warning and is ignored.
+  // The name overloads hash the name on every call; per-frame code passes ids.
+  void SetFloat(std::string_view name, float value);
+  void SetFloat(int id, float value);
+  float GetFloat(std::string_view name) const;
+  float GetFloat(int id) const;
+  /// Integers are held as floats: exact up to 2^24.
+  void SetInteger(std::string_view name, int value);
+  void SetInteger(int id, int value);
+  int GetInteger(std::string_view name) const;
+  int GetInteger(int id) const;
+  void SetBool(std::string_view name, bool value);
+  void SetBool(int id, bool value);
+  /// Bools, and whether a trigger is set.
+  bool GetBool(std::string_view name) const;
+  bool GetBool(int id) const;
+  void SetTrigger(std::string_view name);
+  void SetTrigger(int id);
+  void ResetTrigger(std::string_view name);
+  void ResetTrigger(int id);
+  bool HasParameter(std::string_view name) const { return HasParameter(AnimatorHash(name)); }
+  bool HasParameter(int id) const;
+
+  // Layers.
+  int LayerCount() const;
+  int GetLayerIndex(std::string_view layerName) const;
+  /// Clamped to [0, 1]. Weights scale the layer's pose and root motion; a layer of weight 0
+  /// still runs its state machine.
+  void SetLayerWeight(int layer, float weight);
+  float GetLayerWeight(int layer) const;
+
+  // States.
+  /// Switches the layer to the state at once (cancelling a crossfade) at the normalised time.
+  /// The next update shows exactly that time and advances from there; the jump carries no root
+  /// motion. Layer -1 means the first layer that has the state. Unknown states log a warning.
+  void Play(std::string_view stateName, int layer = -1, float normalizedTime = 0.0f);
+  void Play(int stateHash, int layer = -1, float normalizedTime = 0.0f);
+  AnimatorStateInfo GetCurrentStateInfo(int layer) const;
+  /// The crossfade target while IsInTransition(layer); otherwise not valid.
+  AnimatorStateInfo GetNextStateInfo(int layer) const;
+  bool IsInTransition(int layer) const;
+  /// Crossfade progress in [0, 1] (0 when not in a transition).
+  float TransitionProgress(int layer) const;
+  /// Index of the current (or next) state within the layer's definition, or -1.
+  int CurrentStateIndex(int layer) const;
+  int NextStateIndex(int layer) const;
+
+  // Root motion.
+  bool ApplyRootMotion() const { return applyRootMotion_; }
+  void SetApplyRootMotion(bool on) { applyRootMotion_ = on; }
+  /// This update's root displacement in world space (zero while root motion is off).
+  Vec3 DeltaPosition() const { return deltaPosition_; }
+
+  /// Steps the animator by `deltaTime` seconds (LateUpdate passes the frame time). Allocates
+  /// nothing.
+  void Evaluate(float deltaTime);
+
+  void LateUpdate() override;
+
+ private:
+  struct LayerRuntime {
+    int state = 0;
+    float time = 0.0f;  // normalised
+    float previousTime = 0.0f;
+    int next = -1;
+    float nextTime = 0.0f;
+    float fadeElapsed = 0.0f, fadeDuration = 0.0f;
+    float weight = 0.0f;
+    bool hold = false;  // just played: the next update does not advance
+    Vec3 delta;         // local root motion of this update, blended across a crossfade
+  };
+  struct Handler {
+    Ref<Component> component;
+    RootMotionHandler* handler = nullptr;
+  };
+
+  enum class Access { Float, Int, Bool, ReadBool, Trigger };
+  /// Index of the parameter, or -1 (with a warning naming `name`, or the id when it is empty).
+  int Index(int id, Access access, std::string_view name) const;
+  float Read(int id, Access access, std::string_view name) const;
+  void Write(int id, Access access, float value, std::string_view name);
+  void PlayState(int stateHash, int layer, float normalizedTime, std::string_view name);
+  void ResetRuntime();
+  void AdvanceLayer(LayerRuntime& rt, const AnimatorLayer& def, float deltaTime) const;
+  void EvaluateTransitions(LayerRuntime& rt, const AnimatorLayer& def);
+  bool CanTake(const AnimatorTransition& t, const LayerRuntime& rt, const AnimatorState* source) const;
+  void Take(LayerRuntime& rt, const AnimatorTransition& t);
+  AnimatorStateInfo Info(int layer, int state, float time) const;
+  void DeliverRootMotion();
+  void RefreshHandlers();
+
+  std::shared_ptr<const AnimatorController> controller_;
+  bool applyRootMotion_ = false;
+  std::vector<float> values_;
+  std::vector<unsigned char> consumed_;  // triggers to clear at the end of this update
+  std::vector<LayerRuntime> layers_;
+  Vec3 deltaPosition_;
+  std::vector<Handler> handlers_;
+  size_t handlerScanCount_ = static_cast<size_t>(-1);  // owner's component count at the last scan
+};
+
+}  // namespace engine
