@@ -1,0 +1,67 @@
+#include "core/game_scene.h"
+
+#include <filesystem>
+#include <memory>
+
+#include "core/firebase_controller.h"
+#include "core/game_manager.h"
+#include "core/game_trace.h"
+#include "core/remote_config.h"
+#include "engine/core/log.h"
+#include "engine/scene/scene.h"
+#include "engine/store/key_value_store.h"
+#include "levels/level_data_file.h"
+#include "race/game_play_manager.h"
+#include "ui/loading_panel.h"
+#include "util/basic_coroutine_handler.h"
+
+#ifndef RACE_CONTENT_DIR
+#define RACE_CONTENT_DIR "content"
+#endif
+
+namespace {
+
+constexpr const char* kRemoteConfigFileName = "remote_config.json";
+
+std::shared_ptr<RemoteConfig> MakeRemoteSource(const GameStartOptions& options) {
+  auto source = std::make_shared<RemoteConfig>();
+  std::string path = options.remoteConfigPath;
+  if (path.empty()) {
+    const std::string& store = engine::Prefs::Get().Path();
+    if (store != engine::KeyValueStore::kInMemory) {
+      std::filesystem::path beside = std::filesystem::path(store).parent_path() / kRemoteConfigFileName;
+      std::error_code ec;
+      if (std::filesystem::exists(beside, ec)) path = beside.string();
+    }
+  }
+  if (!path.empty()) source->LoadFile(path);
+  for (const std::string& tune : options.tunes) source->AddTune(tune);
+  return source;
+}
+
+}  // namespace
+
+std::string DefaultLevelDataPath() { return std::string(RACE_CONTENT_DIR) + "/levels/level_data.json"; }
+
+void BuildGameScene(engine::Scene& scene, const GameStartOptions& options) {
+  GameTrace* trace = nullptr;
+  if (options.trace) trace = &scene.CreateObject("GameTrace").AddComponent<GameTrace>(options.trace);
+
+  scene.CreateObject("BasicCoroutineHandler").AddComponent<ToolScripts::BasicCoroutineHandler>();
+
+  engine::GameObject& managers = scene.CreateObject("GameManager");
+  managers.AddComponent<FirebaseController>().SetRemoteSource(MakeRemoteSource(options));
+  GameManager& game = managers.AddComponent<GameManager>();
+
+  std::string path = options.levelDataPath.empty() ? DefaultLevelDataPath() : options.levelDataPath;
+  LevelDataLoadResult loaded = LevelDataFile::Load(path);
+  if (loaded.data) {
+    game.levelData = loaded.data;
+  } else {
+    engine::Log::Warning("Level data {}; the level catalogue starts without generated levels", loaded.error);
+  }
+  if (trace) trace->LevelAssetLoaded(path, loaded.data.get());
+
+  scene.CreateObject("GamePlayManager").AddComponent<GamePlayManager>();
+  scene.CreateObject("LoadingPanel").AddComponent<GameUI::LoadingPanel>();
+}

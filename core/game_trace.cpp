@@ -1,0 +1,68 @@
+#include "core/game_trace.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <nlohmann/json.hpp>
+
+#include "core/firebase_controller.h"
+#include "core/game_manager.h"
+#include "core/season_manager.h"
+#include "engine/time/time.h"
+#include "race/game_play_manager.h"
+
+void GameTrace::Awake() {
+  initialized_ = GameManager::OnGameInitialized.Subscribe([this] { initializedPending_ = true; });
+  gold_ = GameManager::GoldCountChanged.Subscribe([this](int gold) { Emit("gold", fmt::format("\"gold\":{}", gold)); });
+  SeasonManager& season = SeasonManager::Instance();
+  stage_ = season.OnStageCompleted.Subscribe(
+      [this](int stage) { Emit("stage_completed", fmt::format("\"stage\":{}", stage)); });
+  seasonCompleted_ = season.OnSeasonCompleted.Subscribe(
+      [this](int s) { Emit("season_completed", fmt::format("\"season\":{}", s)); });
+  seasonFailed_ =
+      season.OnSeasonFailed.Subscribe([this](int s) { Emit("season_failed", fmt::format("\"season\":{}", s)); });
+  finishProcessed_ = season.OnGameFinishProcessed.Subscribe([this](LevelPtr level, int rank) {
+    Emit("race_result", fmt::format("\"levelId\":{},\"rank\":{},\"state\":{}", level ? level->levelId : -1, rank,
+                                    static_cast<int>(SeasonManager::Instance().GameFinishState)));
+  });
+}
+
+void GameTrace::LateUpdate() {
+  if (!initializedPending_) return;
+  initializedPending_ = false;
+  GameManager* game = GameManager::Instance.Get();
+  if (!game) return;
+  // The level the game would pick, without the random draw it makes once every level is completed
+  // (a trace must not change the run it reports on).
+  LevelPtr current;
+  const std::vector<int32_t>& done = game->CompletedLevelIds();
+  for (const LevelPtr& level : game->allLevels)
+    if (std::find(done.begin(), done.end(), level->levelId) == done.end()) {
+      current = level;
+      break;
+    }
+  Emit("game_initialized",
+       fmt::format("\"levels\":{},\"levelId\":{},\"season\":{},\"stage\":{},\"gold\":{},\"aiPower\":{},"
+                   "\"nickname\":{},\"valueTaken\":{}",
+                   game->allLevels.size(), current ? std::to_string(current->levelId) : "null",
+                   SeasonManager::CurrentSeason(), SeasonManager::CurrentStage(), game->GoldCount(),
+                   GamePlayManager::AiPower(), nlohmann::json(game->Nickname()).dump(),
+                   FirebaseController::ValueTaken ? "true" : "false"));
+}
+
+void GameTrace::LevelAssetLoaded(const std::string& path, const LevelData* data) {
+  Emit("level_asset",
+       fmt::format("\"path\":{},\"loaded\":{},\"with2Stages\":{},\"with3Stages\":{},\"with2and3Stages\":{}",
+                   nlohmann::json(path).dump(), data ? "true" : "false",
+                   data ? data->generatedLevelsWith2Stages.size() : 0, data ? data->generatedLevelsWith3Stages.size() : 0,
+                   data ? data->generatedLevelsWith2and3Stages.size() : 0));
+}
+
+void GameTrace::Emit(std::string_view event, std::string fields) {
+  if (!sink_) return;
+  std::string line = fmt::format("{{\"event\":\"{}\",\"frame\":{},\"time\":{:.3f}", event, engine::Time::FrameCount(),
+                                 engine::Time::GameTimeAsDouble());
+  if (!fields.empty()) line += "," + fields;
+  line += "}";
+  sink_(line);
+}
