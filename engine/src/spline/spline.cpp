@@ -174,14 +174,15 @@ double Spline::PercentAtDistance(double distance) const {
   double piece = sampleDistances_[static_cast<size_t>(k) + 1] - d0;
   double rest = distance - d0;
   double frac = piece > 0.0 ? rest / piece : 0.0;
-  if (type_ != SplineType::Linear && piece > 0.0) frac = SolvePieceFraction(k, rest, frac);
+  if (type_ != SplineType::Linear && piece > 0.0) frac = SolvePieceFraction(k, rest, piece, frac);
   return (k + frac) / n;
 }
 
 // Newton's method for the fraction of piece k whose integrated length is `rest`, from the guess
 // of constant speed. The length grows with the speed, so each step divides by it; the speed over
-// a piece varies little, and three steps reach double rounding.
-double Spline::SolvePieceFraction(int k, double rest, double frac) const {
+// a piece varies little, so two steps usually get within 1e-10 of the piece, far below what float
+// positions resolve.
+double Spline::SolvePieceFraction(int k, double rest, double piece, double frac) const {
   const Segment& seg = segments_[static_cast<size_t>(k / samplesPerSegment_)];
   double step = 1.0 / samplesPerSegment_;
   double t0 = (k % samplesPerSegment_) * step;
@@ -189,7 +190,7 @@ double Spline::SolvePieceFraction(int k, double rest, double frac) const {
     double t = t0 + frac * step;
     double error = ArcLength(seg, t0, t) - rest;
     double rate = Speed(seg, t) * step;
-    if (std::fabs(error) <= 1e-12 * (1.0 + rest) || !(rate > 0.0)) break;
+    if (std::fabs(error) <= 1e-10 * piece || !(rate > 0.0)) break;
     frac = std::clamp(frac - error / rate, 0.0, 1.0);
   }
   return frac;

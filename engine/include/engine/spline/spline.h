@@ -82,7 +82,7 @@ class Spline {
   double RefineProjection(Vec3 point, int subdivisions, double from, double to, double best,
                           double width) const;
   double PolishProjection(Vec3 point, double percent, double lo, double hi) const;
-  double SolvePieceFraction(int piece, double rest, double guess) const;
+  double SolvePieceFraction(int piece, double rest, double pieceLength, double guess) const;
   static double Speed(const Segment& s, double t);
   static double ArcLength(const Segment& s, double t0, double t1);
 
