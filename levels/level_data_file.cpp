@@ -1,13 +1,11 @@
 #include "levels/level_data_file.h"
 
 #include <fstream>
-#include <limits>
-#include <nlohmann/json.hpp>
-#include <sstream>
+
+#include "engine/json/json_file.h"
+#include "engine/json/record_reader.h"
 
 namespace {
-
-using nlohmann::json;
 
 constexpr const char* kListNames[] = {"generatedLevelsWith2Stages", "generatedLevelsWith3Stages",
                                       "generatedLevelsWith2and3Stages"};
@@ -29,66 +27,39 @@ const char* LevelTypeName(LevelType type) {
   }
 }
 
-bool IsInt32(const json& j) {
-  if (!j.is_number_integer()) return false;
-  if (j.is_number_unsigned()) return j.get<uint64_t>() <= static_cast<uint64_t>(std::numeric_limits<int32_t>::max());
-  int64_t v = j.get<int64_t>();
-  return v >= std::numeric_limits<int32_t>::min() && v <= std::numeric_limits<int32_t>::max();
-}
-
-/// Reads one level record; an error text names the field below `where`.
-std::string ReadLevel(const json& j, const std::string& where, Level& level) {
-  if (!j.is_object()) return where + ": expected an object";
-  auto id = j.find("levelId");
-  if (id == j.end() || !IsInt32(*id)) return where + ".levelId: expected a whole number";
-  level.levelId = id->get<int32_t>();
-  auto stages = j.find("obstacleIds");
-  if (stages == j.end() || !stages->is_array()) return where + ".obstacleIds: expected a list of stage ids";
-  for (size_t k = 0; k < stages->size(); ++k) {
-    if (!IsInt32((*stages)[k])) return where + ".obstacleIds[" + std::to_string(k) + "]: expected a whole number";
-    level.obstacleIds.push_back((*stages)[k].get<int32_t>());
-  }
-  auto type = j.find("levelType");
-  if (type != j.end()) {
-    std::string name = type->is_string() ? type->get<std::string>() : "";
-    if (name == "NormalLevel") level.levelType = LevelType::NormalLevel;
-    else if (name == "BonusLevel") level.levelType = LevelType::BonusLevel;
-    else if (name == "TestLevel") level.levelType = LevelType::TestLevel;
-    else return where + ".levelType: expected \"NormalLevel\", \"BonusLevel\" or \"TestLevel\"";
-  }
-  return {};
-}
-
-LevelDataLoadResult Fail(std::string_view source, const std::string& what) {
-  return {nullptr, std::string(source) + ": " + what};
+void ReadList(engine::json::RecordReader& reader, const char* name, LevelPtrList& out) {
+  reader.Array(name, [&out](engine::json::RecordReader& record, size_t) {
+    auto level = std::make_shared<Level>();
+    record.Required("levelId", level->levelId);
+    record.List("obstacleIds", level->obstacleIds);
+    record.Enum("levelType", level->levelType,
+                {{"NormalLevel", LevelType::NormalLevel}, {"BonusLevel", LevelType::BonusLevel},
+                 {"TestLevel", LevelType::TestLevel}},
+                engine::json::Presence::Optional);
+    out.push_back(std::move(level));
+  });
 }
 
 }  // namespace
 
 LevelDataLoadResult LevelDataFile::Load(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return Fail(path, "cannot be read (missing or not accessible)");
-  std::stringstream text;
-  text << in.rdbuf();
-  return Parse(text.str(), path);
+  engine::Result<engine::json::Value> document = engine::json::ReadFile(path);
+  if (!document) return {nullptr, document.Error()};
+  return Read(*document, path);
 }
 
 LevelDataLoadResult LevelDataFile::Parse(std::string_view text, std::string_view source) {
-  json root = json::parse(text, nullptr, /*allow_exceptions=*/false);
-  if (root.is_discarded()) return Fail(source, "not valid JSON");
-  if (!root.is_object()) return Fail(source, "expected an object holding the three level lists");
+  engine::Result<engine::json::Value> document = engine::json::Parse(text, source);
+  if (!document) return {nullptr, document.Error()};
+  return Read(*document, std::string(source));
+}
+
+LevelDataLoadResult LevelDataFile::Read(const engine::json::Value& document, const std::string& source) {
   auto data = std::make_shared<LevelData>();
-  for (int i = 0; i < 3; ++i) {
-    auto list = root.find(kListNames[i]);
-    if (list == root.end()) return Fail(source, std::string(kListNames[i]) + ": missing");
-    if (!list->is_array()) return Fail(source, std::string(kListNames[i]) + ": expected a list of levels");
-    for (size_t k = 0; k < list->size(); ++k) {
-      auto level = std::make_shared<Level>();
-      std::string error = ReadLevel((*list)[k], std::string(kListNames[i]) + "[" + std::to_string(k) + "]", *level);
-      if (!error.empty()) return Fail(source, error);
-      ListOf(*data, i).push_back(std::move(level));
-    }
-  }
+  engine::json::RecordReader reader(document, source);
+  for (int i = 0; i < 3; ++i) ReadList(reader, kListNames[i], ListOf(*data, i));
+  // The asset is taken whole or not at all: a half-read list would shift every later level id.
+  if (!reader.Ok()) return {nullptr, reader.ErrorText()};
   return {data, {}};
 }
 
@@ -99,7 +70,7 @@ std::string LevelDataFile::ToJson(const LevelData& data) {
     out += "  \"" + std::string(kListNames[i]) + "\": [\n";
     const LevelPtrList& list = ListOf(data, i);
     for (size_t k = 0; k < list.size(); ++k) {
-      json level = {{"levelId", list[k]->levelId},
+      engine::json::Value level = {{"levelId", list[k]->levelId},
                     {"obstacleIds", list[k]->obstacleIds},
                     {"levelType", LevelTypeName(list[k]->levelType)}};
       out += "    " + level.dump() + (k + 1 < list.size() ? ",\n" : "\n");

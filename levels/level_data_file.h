@@ -9,11 +9,13 @@
 #include <string>
 #include <string_view>
 
+#include <nlohmann/json_fwd.hpp>
+
 #include "levels/level_data.h"
 
 struct LevelDataLoadResult {
   std::shared_ptr<LevelData> data;  // null on error
-  std::string error;                // "<file>: <field>: <what is wrong>"
+  std::string error;                // names the file and the field, one line per fault
 };
 
 class LevelDataFile {
@@ -24,4 +26,7 @@ class LevelDataFile {
   static std::string ToJson(const LevelData& data);
   /// Writes the asset; false with `error` set when the file cannot be written.
   static bool Save(const std::string& path, const LevelData& data, std::string* error);
+
+ private:
+  static LevelDataLoadResult Read(const nlohmann::json& document, const std::string& source);
 };

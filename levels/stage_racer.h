@@ -1,0 +1,29 @@
+#pragma once
+// What a stage needs of a racer that moves along it. The racers (player, AI, bonus racers)
+// implement it; until they exist, PlaceholderRacer does.
+
+#include "engine/core/math.h"
+
+class StageRacer {
+ public:
+  virtual ~StageRacer() = default;
+
+  /// Distance travelled along the current stage's track.
+  virtual float CurrentDistanceInStage() const = 0;
+  virtual void SetCurrentDistanceInStage(float distance) = 0;
+  /// The racer's own speed (actorSpeed).
+  virtual float ActorSpeed() const = 0;
+  /// Forward factor of the current movement animation: its forward value while it is ready,
+  /// otherwise 0, so a racer whose animation is switching does not advance.
+  virtual float AnimForward() const = 0;
+  /// True while the current movement animation is a ready `run`; only then does the racer turn
+  /// towards a look-ahead point.
+  virtual bool IsRunAnimationReady() const = 0;
+  /// Asks the animation controller to turn towards a world position.
+  virtual void SetTurn(engine::Vec3 lookPosition) = 0;
+  /// The racer reached the end of its current stage.
+  virtual void StageCompleted() = 0;
+  virtual bool IsPlayer() const = 0;
+  /// Where the racer actually stands (world space).
+  virtual engine::Vec3 WorldPosition() const = 0;
+};

@@ -1,0 +1,209 @@
+#include "levels/stage_script.h"
+
+#include <algorithm>
+
+#include "engine/scene/scene.h"
+#include "engine/scene/transform.h"
+#include "engine/time/time.h"
+#include "levels/physics_simulation.h"
+#include "levels/stage_tags.h"
+
+using engine::Quat;
+using engine::Vec3;
+
+namespace {
+// Projections of track points and racers use three subdivisions over the whole track.
+constexpr int kProjectionSubdivisions = 3;
+// The look-ahead point a running racer turns towards lies this many frames of travel ahead.
+constexpr float kLookAheadFrames = 40.0f;
+
+void CollectTagged(engine::Transform& root, std::string_view tag, std::vector<engine::Ref<engine::GameObject>>& out) {
+  for (engine::Transform* child : root.Children()) {
+    if (child->Owner().CompareTag(tag)) out.emplace_back(child->Owner());
+    CollectTagged(*child, tag, out);
+  }
+}
+
+// Turns an object's local position by `turn` and adds `degrees` about the vertical axis to its
+// local rotation.
+void TurnLocal(engine::GameObject& object, const Quat& turn, float degrees) {
+  engine::Transform& t = object.GetTransform();
+  t.SetLocalPosition(turn * t.LocalPosition());
+  t.SetLocalRotation(Quat::AngleAxis(degrees, Vec3::Up()) * t.LocalRotation());
+}
+}  // namespace
+
+void StageScript::Awake() {
+  MeasurePointDistances();
+  if (engine::GameObject* camera = stageCamera.Get()) {
+    camera->SetActive(false);
+    stageCamera.Reset();
+  } else {
+    cameraData = CameraData::Defaults();
+  }
+  FindCheckPoints();
+}
+
+void StageScript::OnCloned(const engine::CloneMap& map) {
+  meshParent = map.Map(meshParent);
+  stageCamera = map.Map(stageCamera);
+  obstacle = map.Map(obstacle);
+  simulationData = map.Map(simulationData);
+  ziplineData = map.Map(ziplineData);
+  for (auto& finder : positionFinders) finder = map.Map(finder);
+  for (auto& point : _transparencyCheckPoints) point = map.Map(point);
+  for (auto& point : _aiDecisionPoints) point = map.Map(point);
+}
+
+void StageScript::SetTrack(engine::Spline track) {
+  _spline = std::move(track);
+  _stageLength = 0.0f;
+  MeasurePointDistances();
+}
+
+void StageScript::MeasurePointDistances() {
+  _splinePointsDistance.clear();
+  _splinePointsDistance.reserve(static_cast<size_t>(_spline.PointCount()));
+  for (const engine::SplinePoint& p : _spline.GetPoints()) {
+    double percent = _spline.Project(p.position, kProjectionSubdivisions, 0.0, 1.0);
+    _splinePointsDistance.push_back(_spline.CalculateLength(0.0, percent));
+  }
+}
+
+void StageScript::FindCheckPoints() {
+  // The obstacle animation of the stage is found by the obstacles module once it exists; until
+  // then GetCurrentAnimTime reports "none".
+  _transparencyCheckPoints.clear();
+  _aiDecisionPoints.clear();
+  CollectTagged(GetTransform(), Tags::ObstacleTransparencyPoint, _transparencyCheckPoints);
+  CollectTagged(GetTransform(), Tags::AiDecisionPoint, _aiDecisionPoints);
+}
+
+float StageScript::StageLength() {
+  if (engine::Approximately(_stageLength, 0.0f)) _stageLength = _spline.CalculateLength(0.0, 1.0);
+  return _stageLength;
+}
+
+PhysicsSimulation* StageScript::GetSimulationData() const { return simulationData.Get(); }
+
+void StageScript::SetPositionAndRotation(Vec3& currentPosition, Vec3& currentDirection) {
+  float degrees = engine::SignedAngle(Vec3::Forward(), currentDirection, Vec3::Up());
+  Rotation = Quat::AngleAxis(degrees, Vec3::Up());
+  const Quat& turn = Rotation;
+
+  std::vector<engine::SplinePoint> placed;
+  placed.reserve(static_cast<size_t>(_spline.PointCount()));
+  for (const engine::SplinePoint& p : _spline.GetPoints()) placed.emplace_back(turn * p.position + currentPosition);
+
+  GetTransform().SetPosition(currentPosition);
+  if (engine::GameObject* o = obstacle.Get()) {
+    o->GetTransform().SetLocalPosition(turn * o->GetTransform().LocalPosition());
+    o->GetTransform().SetLocalRotation(Quat::AngleAxis(degrees, Vec3::Up()));
+  }
+  TurnChildMarkers(turn, degrees);
+  if (useCustomMesh || createSeparateMeshes)
+    if (engine::GameObject* m = meshParent.Get()) m->GetTransform().SetLocalRotation(Quat::AngleAxis(degrees, Vec3::Up()));
+
+  size_t n = placed.size();
+  if (n >= 1) currentPosition = placed[n - 1].position;
+  if (n >= 2) currentDirection = (placed[n - 1].position - placed[n - 2].position).Normalized();
+  _spline.SetPoints(placed);
+  movementDirection = turn * movementDirection;
+}
+
+void StageScript::TurnChildMarkers(const Quat& turn, float degrees) {
+  for (auto& point : _aiDecisionPoints)
+    if (engine::GameObject* o = point.Get()) TurnLocal(*o, turn, degrees);
+  for (auto& point : _transparencyCheckPoints)
+    if (engine::GameObject* o = point.Get()) TurnLocal(*o, turn, degrees);
+  if (StageMarker* particle = FindLevelEndParticle(Owner()))
+    if (engine::GameObject* o = particle->target.Get()) TurnLocal(*o, turn, degrees);
+}
+
+float StageScript::GetCurrentAnimTime() const { return -2.0f; }
+
+float StageScript::GetMinYPosition() const {
+  float y = 0.0f;
+  for (const engine::SplinePoint& p : _spline.GetPoints()) y = std::min(y, p.position.y);
+  return y;
+}
+
+void StageScript::SetSplineYPositionOffset(float value) {
+  std::vector<engine::SplinePoint> points = _spline.GetPoints();
+  for (engine::SplinePoint& p : points) p.position.y += value;
+  _spline.SetPoints(points);
+}
+
+float StageScript::CalculateSpeedForActor(const StageRacer& actor) const {
+  return actor.ActorSpeed() * GlobalSpeedMultiplier *
+         GetAnimationDataForDistance(actor.CurrentDistanceInStage()).speedFactor * actor.AnimForward();
+}
+
+MovementData StageScript::EvaluateMovementVector(StageRacer& actor) {
+  float dt = engine::Time::DeltaTime();
+  float v = CalculateSpeedForActor(actor);
+  float length = StageLength();
+  float d0 = actor.CurrentDistanceInStage();
+  float d1 = engine::Clamp(d0 + dt * v, 0.0f, length);
+  actor.SetCurrentDistanceInStage(d1);
+
+  MovementData data;
+  data.MoveType = GetAnimationDataForDistance(d1).moveType;
+  if (autoGenerateDirection) {
+    engine::SplineSample from = GetSplineResultForDistance(d0);
+    engine::SplineSample to = GetSplineResultForDistance(d1);
+    if (actor.IsRunAnimationReady()) {
+      float ahead = engine::Clamp(d1 + dt * v * kLookAheadFrames, 0.0f, length);
+      actor.SetTurn(GetSplineResultForDistance(ahead).position);
+    }
+    data.MoveDistance = to.position - from.position;
+    if (_spline.Type() == engine::SplineType::Linear && _spline.PointCount() >= 2) {
+      int i = GetPointArea(d1);
+      data.MoveDirection = (_spline.GetPoint(i + 1).position - _spline.GetPoint(i).position).Normalized();
+    } else {
+      data.MoveDirection = to.direction;
+    }
+  } else {
+    Vec3 u = movementDirection.Normalized();
+    data.MoveDistance = u * d1 - u * d0;
+    data.MoveDirection = movementDirection;
+  }
+  // Exact: the clamp above puts a racer at the end of the track on exactly the track length.
+  if (length - d1 < engine::kEpsilon) {
+    actor.StageCompleted();
+    if (actor.IsPlayer()) MakeObstaclesVisible();
+  }
+  return data;
+}
+
+Vec3 StageScript::ReCalculateCurrentPosition(StageRacer* actor) {
+  if (!actor) return Vec3::Zero();
+  double percent = _spline.Project(actor->WorldPosition(), kProjectionSubdivisions, 0.0, 1.0);
+  float distance = _spline.CalculateLength(0.0, percent);
+  actor->SetCurrentDistanceInStage(distance);
+  return GetSplineResultForDistance(distance).position;
+}
+
+void StageScript::MakeObstaclesVisible() {
+  // The see-through swap belongs to the transparency check point behaviour of the obstacles
+  // module; the stage only knows its points, found on creation.
+}
+
+MovementAnimationData StageScript::GetAnimationDataForDistance(float distance) const {
+  int area = GetPointArea(distance);
+  for (const MovementAnimationData& entry : animationTypeData)
+    if (entry.Contains(area)) return entry;
+  MovementAnimationData fallback;
+  fallback.animationRange = {0, area + 1};
+  return fallback;
+}
+
+int StageScript::GetPointArea(float distance) const {
+  for (size_t i = 0; i + 1 < _splinePointsDistance.size(); ++i)
+    if (distance <= _splinePointsDistance[i + 1]) return static_cast<int>(i);
+  return 0;
+}
+
+engine::SplineSample StageScript::GetSplineResultForDistance(float distance) const {
+  return _spline.Evaluate(_spline.Travel(0.0, distance));
+}
