@@ -42,11 +42,8 @@ double Spline::ArcLength(const Segment& s, double t0, double t1) {
   return sum * half;
 }
 
-namespace {
-
-}  // namespace
-
-Spline::Spline(std::span<const SplinePoint> points, SplineType type) : points_(points.begin(), points.end()), type_(type) {
+Spline::Spline(std::span<const SplinePoint> points, SplineType type)
+    : points_(points.begin(), points.end()), type_(type) {
   Rebuild();
 }
 
