@@ -7,6 +7,9 @@
 #include "engine/app/engine.h"
 #include "engine/core/log.h"
 #include "engine/core/random.h"
+#include "engine/render/demo_scene.h"
+#include "engine/render/platform.h"
+#include "engine/render/screen_capture.h"
 #include "engine/store/key_value_store.h"
 #include "engine/time/time.h"
 #include "race_options.h"
@@ -16,6 +19,7 @@ namespace {
 int64_t FramesToRun(const RaceOptions& o, float frameTime) {
   if (o.frames >= 0) return o.frames;
   if (o.seconds >= 0) return static_cast<int64_t>(std::ceil(o.seconds / frameTime - 1e-6));
+  if (!o.screenshot.empty()) return RaceOptions::kDefaultScreenshotFrames;
   return o.headless ? RaceOptions::kDefaultHeadlessFrames : -1;
 }
 
@@ -29,10 +33,10 @@ int main(int argc, char** argv) {
     return 2;
   }
   RaceOptions options = parsed.options;
-  if (!options.headless) {
-    // The window arrives with the renderer; until then every run is headless.
-    std::fputs("race: no window yet, running headless\n", stderr);
-    options.headless = true;
+  if (options.headless && !options.screenshot.empty()) {
+    std::fputs("race: --screenshot needs a window; drop --headless (SDL_VIDEODRIVER=offscreen works without a display)\n",
+               stderr);
+    return 2;
   }
   if (options.help) {
     std::fputs(RaceUsage().c_str(), stdout);
@@ -48,11 +52,42 @@ int main(int argc, char** argv) {
   engine::EngineConfig config;
   config.headless = options.headless;
   engine::Engine engine(config);
-  engine.GetScene().RegisterScene("Game", [](engine::Scene&) {});
+  if (options.headless) {
+    engine::AddHeadlessSystems(engine);
+  } else {
+    std::string error;
+    engine::WindowConfig window;
+    window.title = "Race";
+    if (!engine::AddWindowedSystems(engine, window, &error).window) {
+      std::fprintf(stderr,
+                   "race: a window needs a display (%s).\n"
+                   "race: run with --headless to play without one, or set SDL_VIDEODRIVER=offscreen for screenshots.\n",
+                   error.c_str());
+      return 1;
+    }
+  }
+  // Until levels are assembled, windowed runs show the renderer's demo track.
+  const bool showDemo = !options.headless;
+  const bool followTrack = options.screenshot.empty();
+  engine.GetScene().RegisterScene("Game", [showDemo, followTrack](engine::Scene& scene) {
+    if (showDemo) engine::BuildDemoScene(scene, {5, followTrack});
+  });
   engine.GetScene().LoadScene("Game");
 
   int64_t frames = FramesToRun(options, config.headlessFrameTime);
-  for (int64_t i = 0; (frames < 0 || i < frames) && !engine.QuitRequested(); ++i) engine.RunFrame();
+  bool shotWritten = false;
+  for (int64_t i = 0; (frames < 0 || i < frames) && !engine.QuitRequested(); ++i) {
+    if (!options.screenshot.empty() && i == frames - 1)
+      engine::ScreenCapture::Request([&](const engine::Image& image) { shotWritten = image.WritePng(options.screenshot); });
+    engine.RunFrame();
+  }
+  if (!options.screenshot.empty()) {
+    if (!shotWritten) {
+      std::fprintf(stderr, "race: no screenshot written to %s\n", options.screenshot.c_str());
+      return 1;
+    }
+    std::printf("race: screenshot written to %s\n", options.screenshot.c_str());
+  }
 
   std::printf("race: ran %llu frames, %.3f s game time, %llu physics steps, seed %u\n",
               static_cast<unsigned long long>(engine::Time::FrameCount()), engine::Time::GameTimeAsDouble(),

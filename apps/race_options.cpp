@@ -55,6 +55,8 @@ RaceOptionsResult ParseRaceOptions(const std::vector<std::string>& args) {
         else
           r.errors.push_back("--seed expects a whole number in [0, 4294967295], got \"" + *v + "\"");
       }
+    } else if (a == "--screenshot") {
+      if (const std::string* v = value("--screenshot")) o.screenshot = *v;
     } else if (a == "--prefs") {
       if (const std::string* v = value("--prefs")) o.prefs = *v;
     } else {
@@ -70,6 +72,8 @@ std::string RaceUsage() {
          "  --frames N         run N frames, then exit with a report\n"
          "  --seconds S        run S seconds of game time (headless), then exit with a report\n"
          "  --seed N           seed the random generator (a run with the same seed and input replays)\n"
+         "  --screenshot FILE  write the last frame's screen to FILE (PNG); needs a window or\n"
+         "                     SDL_VIDEODRIVER=offscreen\n"
          "  --prefs PATH       keep the player's progress in PATH (\":memory:\" keeps nothing)\n"
          "  --help             print this text\n";
 }

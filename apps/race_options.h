@@ -17,9 +17,13 @@ struct RaceOptions {
   /// Store path, or ":memory:"; empty = the user's data directory.
   std::string prefs;
   bool help = false;
+  /// PNG file to write with the screen of the last frame; empty = none. Needs a window.
+  std::string screenshot;
 
   /// Frames of a headless run with neither --frames nor --seconds.
   static constexpr int64_t kDefaultHeadlessFrames = 600;
+  /// Frames of a --screenshot run without --frames: enough for the scene to be built and drawn.
+  static constexpr int64_t kDefaultScreenshotFrames = 30;
 };
 
 struct RaceOptionsResult {
