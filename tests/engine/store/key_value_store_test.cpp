@@ -50,6 +50,8 @@ TEST_P(StoreBehaviour, IntsAndStringsRoundTrip) {
   for (const auto& [key, value] : ints) Store().SetInt(key, value);
   Store().SetString("Nickname", "Runner");
   Store().SetString("Empty", "");
+  Store().SetString("NoText", std::string_view{});  // views with no data pointer at all
+  Store().SetInt(std::string_view{}, 4);
   Store().SetInt("GoldCount", 75);  // overwrite
   Reopen();
   EXPECT_EQ(Store().GetInt("GoldCount"), 75);
@@ -57,6 +59,8 @@ TEST_P(StoreBehaviour, IntsAndStringsRoundTrip) {
   EXPECT_EQ(Store().GetString("Nickname"), "Runner");
   EXPECT_TRUE(Store().HasKey("Empty"));
   EXPECT_EQ(Store().GetString("Empty", "default"), "");
+  EXPECT_EQ(Store().GetString("NoText", "default"), "");
+  EXPECT_EQ(Store().GetInt("", -1), 4);
   EXPECT_EQ(Store().Path(), path_);
   EXPECT_TRUE(log_.warnings.empty());
 }
