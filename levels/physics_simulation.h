@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/core/math.h"
+#include "engine/physics/physics_world.h"
 #include "engine/scene/component.h"
 #include "levels/point_data.h"
 #include "levels/ramp_data.h"
@@ -30,7 +31,7 @@ class PhysicsSimulation : public engine::Component {
   /// Working list of the recording.
   std::vector<PointData> movePoints;
   /// Layers the ground probes hit.
-  uint32_t playerLayer = ~0u;
+  uint32_t playerLayer = engine::kDefaultRaycastLayers;
   /// Extra downward force per step.
   float gravity = 9.81f;
   /// Initial forward speed of the test body.
