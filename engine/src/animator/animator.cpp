@@ -1,6 +1,8 @@
 #include "engine/animator/animator.h"
 
 #include <cmath>
+#include <fmt/format.h>
+#include <string>
 
 #include "engine/animator/root_motion_handler.h"
 #include "engine/core/log.h"
@@ -148,10 +150,11 @@ void Animator::PlayState(int stateHash, int layer, float normalizedTime, std::st
     state = controller_->FindState(layer, stateHash);
   }
   if (state < 0) {
+    std::string where = layer < 0 ? std::string("any layer") : fmt::format("layer {}", layer);
     if (name.empty())
-      Log::Warning("animator \"{}\": no state with id {} on layer {}", controller_->name, stateHash, layer);
+      Log::Warning("animator \"{}\": no state with id {} on {}", controller_->name, stateHash, where);
     else
-      Log::Warning("animator \"{}\": no state \"{}\" on layer {}", controller_->name, name, layer);
+      Log::Warning("animator \"{}\": no state \"{}\" on {}", controller_->name, name, where);
     return;
   }
   LayerRuntime& rt = layers_[static_cast<size_t>(layer)];
