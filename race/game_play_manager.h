@@ -1,69 +1,120 @@
 #pragma once
-// The race manager, as far as start-up and the season flow use it.
-// Awaiting the race subsystem: level preparation, the opponent search, the bonus level, the race
-// itself and the ranking belong there and are empty here. The stored AI power is complete.
+// The race manager: prepares a level and its racers, fills the field with AI opponents, starts
+// the race, ranks the racers when it ends, pays gold, adjusts the stored AI strength and reports
+// the result to the season manager through its events. Each frame it feeds the leader bar and
+// moves the race camera after the player and the stage's camera settings.
+//
+// `actors` holds every racer of the scene, the player's racer first. Each camera hangs below a
+// rig transform that is moved; the game camera carries a Shake.
 
-#include <algorithm>
+#include <memory>
+#include <vector>
 
-#include "core/firebase_controller.h"
-#include "core/game_manager.h"
 #include "core/level.h"
-#include "core/persisted_keys.h"
-#include "core/player_pref_keys.h"
-#include "core/season_manager.h"
 #include "engine/core/event.h"
 #include "engine/scene/component.h"
-#include "engine/scene/scene.h"
-#include "engine/store/key_value_store.h"
+#include "race/leader_bar.h"
+#include "race/player_data.h"
+
+namespace engine {
+class Camera;
+}
+class ActorControllerBase;
+class StageScript;
 
 class GamePlayManager : public engine::Component {
  public:
+  using ActorList = std::vector<engine::Ref<ActorControllerBase>>;
+
   static inline engine::Ref<GamePlayManager> Instance;
   /// Multiplies every racer's speed; set from the tuning value at start-up.
   static inline float GlobalSpeedMultiplier = 1.0f;
+  /// When not -1, every race (and every respawn) starts at this stage index.
+  static inline int StartStageFrom = -1;
+  /// When not -1, replaces the requested number of AI opponents.
+  static inline int OpponentCount = -1;
 
   /// The stored AI strength, read clamped to [1, MaxAiPower]; absent = the tuning value AIStartValue.
-  static int AiPower() {
-    int stored = engine::Prefs::GetInt(PlayerPrefKeys::AiPower, FirebaseController::AIStartValue);
-    return std::clamp(stored, 1, std::max(1, FirebaseController::MaxAiPower));
-  }
+  static int AiPower();
   /// Stores `value` clamped to [0, MaxAiPower].
-  static void SetAiPower(int value) {
-    engine::Prefs::SetInt(PlayerPrefKeys::AiPower, std::clamp(value, 0, std::max(0, FirebaseController::MaxAiPower)));
-  }
-  static bool AiStartValueTaken() { return persisted::AiStartValueTaken.Read() == 1; }
-  static void SetAiStartValueTaken(bool taken) { persisted::AiStartValueTaken.Write(taken ? 1 : 0); }
+  static void SetAiPower(int value);
+  static bool AiStartValueTaken();
+  static void SetAiStartValueTaken(bool taken);
+  static int LevelSucceededPoint();
+  static int LevelFailedPoint();
 
+  // Scene set-up.
+  engine::Ref<engine::Camera> gameCamera;
+  engine::Ref<engine::Camera> bonusLevelCamera;
+  ActorList actors;
+  engine::Ref<engine::GameObject> waterGameObject;
+  float lengthOfLevel = 15.0f;
+  float actorRespawnTime = 1.0f;
+  float scorePerUnit = 5.0f;
+  int currentLevelForSettingsPanel = 0;
+  bool isUseCustomLevel = false;
+
+  // Race state.
+  bool isGameStarted = false;
+  ActorList _activeActors;
+  ActorList _finishedActors;
+  std::vector<PlayerData> _opponentsForNextTour;
+
+  engine::Event<int> onScoreChanged;
+  engine::Event<> onSearchingStarted;
+  engine::Event<> onLoadBonusLevelCalled;
+  engine::Event<int> onGameStarted;
+  engine::Event<int> onBonusLevelCompleted;
+  engine::Event<LevelPtr> onLevelInitialized;
   /// Level and the player's rank (from 1) after a normal race.
   engine::Event<LevelPtr, int> onLevelCompleted;
-  /// Racers that completed the bonus level.
-  engine::Event<int> onBonusLevelCompleted;
+  engine::Event<> onGamePlayInitialized;
+  /// Raised when the player completes the level, before the ranking's delay.
+  engine::Event<> onPlayerCompletedLevel;
 
-  void Awake() override {
-    if (Instance && Instance.Get() != this) {
-      GetScene().Destroy(Owner());
-      return;
-    }
-    Instance = this;
-  }
-  void OnDestroy() override {
-    if (Instance.Get() == this) Instance.Reset();
-  }
-  void Start() override {
-    initialized_ = GameManager::OnGameInitialized.Subscribe([this] { Initialize(); });
-  }
+  int Score() const { return _score; }
+  void SetScore(int score);
+  bool IsLevelInitialized() const { return _isLevelInitialized; }
+  /// What the leader bar shows; the HUD reads it.
+  const LeaderBar& GetLeaderBar() const { return _leaderBar; }
 
-  /// First level preparation after start-up.
-  void Initialize() { InitializeLevel(0, GameManager::Instance ? GameManager::Instance->GetCurrentLevelData() : nullptr); }
-  void InitializeLevel(int /*stageIndex*/, LevelPtr /*levelData*/) {}
-  void StartSearching(bool /*withSamePlayers*/) {}
-  void LoadBonusLevel() { SeasonManager::SetLastPlayedBonusLevelSeason(SeasonManager::CurrentSeason()); }
+  int GetActivePlayerCount() const { return static_cast<int>(_activeActors.size()); }
+  ActorList GetFinishedPlayers() const { return _finishedActors; }
+  ActorList GetActiveActors() const { return _activeActors; }
 
-  /// Racers in the current race: the player and `opponentCount` AI racers.
-  void SetOpponentCount(int opponentCount) { activePlayerCount_ = 1 + std::max(0, opponentCount); }
-  int GetActivePlayerCount() const { return activePlayerCount_; }
+  void Initialize();
+  void InitializeLevel(int stageIndex, LevelPtr levelData);
+  void PrepareActorsForNormalLevel(int stageIndex);
+  void PrepareActorsForBonusLevel();
+  void SetOpponentCount(int opponentCount);
+  void StartSearching(bool withSamePlayers);
+  void LoadBonusLevel();
+  void StartGame();
+  void LevelCompleted();
+  void BonusLevelCompleted(int completedActorCount);
+  void UpdateCameraData(bool isBonusLevel);
+  void ShakeCamera(float intensity, float time);
+
+  void Awake() override;
+  void Start() override;
+  void Update() override;
+  void LateUpdate() override;
+  void OnDestroy() override;
 
  private:
+  void OnActorCompletedLevel(ActorControllerBase& actor);
+  void AfterRanking(int rank);
+  void SetUpLeaderBar();
+  void GiveOpponentLooks(ActorControllerBase& actor, const PlayerData* stored);
+  ActorControllerBase* Player() const;
+  StageScript* CameraStage(bool isBonusLevel) const;
+  static bool CurrentLevelIsBonus();
+
   engine::Subscription initialized_;
-  int activePlayerCount_ = 0;
+  int _score = 0;
+  LeaderBar _leaderBar;
+  bool _isLevelInitialized = false;
+  // One ranking per prepared level: a second call (a late finisher, a repeated finish) would
+  // pay and report the same race twice.
+  bool _ranked = false;
 };

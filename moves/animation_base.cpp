@@ -1,0 +1,85 @@
+#include "moves/animation_base.h"
+
+#include "engine/animator/animator.h"
+#include "engine/physics/rigidbody.h"
+#include "engine/time/time.h"
+#include "race/actor_controller_base.h"
+#include "race/anim_controller.h"
+#include "race/animator_vocabulary.h"
+
+namespace Anims {
+
+namespace {
+constexpr float kCrossfadeSeconds = 0.5f;
+}
+
+void AnimationBase::Awake() {
+  control = GetComponentInParent<ActorControllerBase>();
+  rigid = GetComponentInParent<engine::Rigidbody>();
+  anim = GetComponent<engine::Animator>();
+  animControl = GetComponent<AnimController>();
+  // The climbing and riding moves read the animator's root motion; nothing else applies it.
+  if (engine::Animator* a = anim.Get()) a->SetApplyRootMotion(true);
+}
+
+void AnimationBase::Move() {
+  forward = 1.0f;
+  PublishForward();
+}
+
+void AnimationBase::Stop() {
+  forward = 0.0f;
+  PublishForward();
+}
+
+void AnimationBase::PublishForward() {
+  if (engine::Animator* a = anim.Get()) a->SetFloat(AnimatorVocabulary::Forward, forward);
+}
+
+engine::Routine AnimationBase::ReadyAfter(float seconds) {
+  co_await engine::Seconds(seconds);
+  isReady = true;
+}
+
+void AnimationBase::StartTimed() {
+  isReady = false;
+  StartRoutine(ChangeAnim());
+  StartRoutine(ReadyAfter(startDuration));
+}
+
+engine::Routine AnimationBase::ChangeAnim() {
+  engine::Animator* a = anim.Get();
+  if (!a) co_return;
+  // The layer that shows now is the one at exactly full weight; while another fade is still
+  // mixing two layers there is none, and the new layer simply takes over.
+  int old = -1;
+  for (int i = 0; i < totalIndexCount; ++i) {
+    if (i != layerIndex && a->GetLayerWeight(i) == 1.0f) {
+      old = i;
+      break;
+    }
+  }
+  if (old < 0) {
+    a->SetLayerWeight(layerIndex, 1.0f);
+    co_return;
+  }
+  float w = 0.0f;
+  float fadeTime = kCrossfadeSeconds;
+  while (true) {
+    a = anim.Get();
+    if (!a) co_return;
+    if (fadeTime <= 0.0f) {
+      a->SetLayerWeight(layerIndex, 1.0f);
+      a->SetLayerWeight(old, 0.0f);
+      co_return;
+    }
+    a->SetLayerWeight(layerIndex, w);
+    a->SetLayerWeight(old, 1.0f - w);
+    float dt = engine::Time::DeltaTime();
+    w += 2.0f * dt;
+    fadeTime -= dt;
+    co_await engine::EndOfFrame();
+  }
+}
+
+}  // namespace Anims

@@ -1,0 +1,68 @@
+#pragma once
+// The contract of a movement animation: one component per move type on a character model, next
+// to its AnimController. The switcher keeps exactly one in charge and talks to it through four
+// virtuals: Move and Stop each frame the racer is driven or stopping, StartAnim when it takes
+// over and EndAnim when it hands over. The base also brings the animation's animator layer to
+// full weight (ChangeAnim).
+
+#include "engine/routine/routine.h"
+#include "engine/scene/component.h"
+#include "levels/move_type.h"
+
+namespace engine {
+class Animator;
+class Rigidbody;
+}  // namespace engine
+class ActorControllerBase;
+class AnimController;
+
+namespace Anims {
+
+class AnimationBase : public engine::Component {
+ public:
+  // Found on creation.
+  engine::Ref<engine::Animator> anim;
+  engine::Ref<engine::Rigidbody> rigid;
+  engine::Ref<ActorControllerBase> control;
+  engine::Ref<AnimController> animControl;
+
+  // Authored.
+  /// Animator layers the crossfade scans.
+  int totalIndexCount = 10;
+  MoveType moveType = MoveType::run;
+  /// Seconds from StartAnim until the animation reports ready.
+  float startDuration = 0.0f;
+  /// Seconds the switcher waits after EndAnim before it starts the next animation.
+  float endDuration = 0.0f;
+  int layerIndex = 0;
+
+  // Runtime.
+  /// 0 ... 1; the switcher moves the racer only while it is above 0, the stage scales speed by it.
+  float forward = 0.0f;
+  /// In charge and may be driven.
+  bool isReady = false;
+
+  /// One driven frame: full forward at once.
+  virtual void Move();
+  /// One stopping frame: forward drops to 0 at once.
+  virtual void Stop();
+  /// Takes over from the previous animation.
+  virtual void StartAnim() = 0;
+  /// Hands over; `resetFoward` is false only when the next move is a swing.
+  virtual void EndAnim(bool resetFoward) = 0;
+
+  /// Layer crossfade towards `layerIndex`; a subclass starts it on itself from StartAnim.
+  engine::Routine ChangeAnim();
+
+  void Awake() override;
+
+ protected:
+  /// Writes `forward` to the animator's "Forward".
+  void PublishForward();
+  /// Sets isReady after `seconds`; StartAnim of most moves runs it.
+  engine::Routine ReadyAfter(float seconds);
+  /// Not ready, crossfade, ready after startDuration: the common take-over.
+  void StartTimed();
+};
+
+}  // namespace Anims

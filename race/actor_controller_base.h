@@ -1,0 +1,121 @@
+#pragma once
+// The component at the root of every racer: the player, the AI racers and the bonus racers.
+// It owns the racer's identity, its place on the track (stage index and distance into the
+// stage), its choice among several character models, and the racer-level reactions to the
+// world: a step along the track, a finished stage, the finished level, a knock-down by an
+// obstacle and the respawn at the start of the current stage.
+//
+// It neither decides when to move (the player's touch and the AI's update call Move with the
+// stage's MovementData) nor animates (each step goes to the selected character's AnimController,
+// which alone changes the racer's position and facing).
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "engine/core/event.h"
+#include "engine/scene/component.h"
+#include "levels/movement_data.h"
+#include "levels/stage_racer.h"
+#include "race/player_data.h"
+
+namespace engine {
+class Animator;
+class Collider;
+struct Collision;
+class Texture;
+}  // namespace engine
+namespace ToolScripts {
+class ColliderListener;
+}
+class CharacterBase;
+class StageScript;
+
+class ActorControllerBase : public engine::Component, public StageRacer {
+ public:
+  // Authored.
+  PlayerData playerData;
+  /// The models this racer can show, each a child with its own characterId.
+  std::vector<engine::Ref<CharacterBase>> characters;
+  float actorSpeed = 2.0f;
+
+  /// Raised once when the racer finishes the final stage; the race assigns it per level.
+  std::function<void()> onActorCompletedLevel;
+  /// The stage just left, on every stage completion including the final one.
+  engine::Event<StageScript*> onStageCompleted;
+  /// The current stage, when the racer is knocked down.
+  engine::Event<StageScript*> onStageFailed;
+
+  // Race state.
+  bool IsLevelCompleted = false;
+  int CurrentStageIndex = 0;
+  /// Upright and racing; false from a knock-down until the respawn.
+  bool IsActive = true;
+
+  /// The level's stage at CurrentStageIndex (looked up on every read); null without a level.
+  StageScript* CurrentStage() const;
+  /// Lengths of the stages before the current one plus the distance into it.
+  float CompletedPathLength() const;
+  float GetCompletedPathRatio() const;
+  CharacterBase* SelectedCharacter() const;
+  ToolScripts::ColliderListener* ColliderListener() const;
+  engine::Animator* GetAnim() const;
+  bool Visible() const { return _visible; }
+
+  void Move(const MovementData& movementData);
+  /// The running animation eases its forward value down each frame until the next Move.
+  void StopActor();
+  void SetCurrentStage(int stageIndex);
+  /// Knock-down; ignored while the racer is already down.
+  void Fail(engine::Vec3 ragdollForce);
+  void AddRagdollForce(engine::Vec3 force);
+  /// Back at the start of the current stage.
+  virtual void Respawn();
+  void ResetActor();
+  void SetActive(bool isActive) { IsActive = isActive; }
+  /// Shows or hides the selected model; remembered across model changes.
+  void SetVisible(bool value);
+  void SetCharacterType(int charId);
+  void SetCharacterTexture(std::shared_ptr<engine::Texture> texture);
+  void SetAnimation(int animId) { playerData.finishAnimationId = animId; }
+  void PlayFinishAnimation();
+  void PlayLoseAnimation();
+  void JumpToSwing();
+  /// AI racers turn see-through on stages where everyone keeps to the middle.
+  virtual void SetOpacity(float /*value*/) {}
+
+  // StageRacer: what the stage reads and calls while the racer moves along it.
+  float CurrentDistanceInStage() const override { return _currentDistanceInStage; }
+  void SetCurrentDistanceInStage(float distance) override { _currentDistanceInStage = distance; }
+  float ActorSpeed() const override { return actorSpeed; }
+  float AnimForward() const override;
+  bool IsRunAnimationReady() const override;
+  void SetTurn(engine::Vec3 lookPosition) override;
+  void StageCompleted() override;
+  bool IsPlayer() const override { return _isPlayer; }
+  engine::Vec3 WorldPosition() const override;
+
+  void Awake() override;
+  void Start() override;
+
+ protected:
+  bool _isPlayer = false;
+
+ private:
+  void OnObstacleContact(const engine::Collision& collision);
+  void OnTrigger(engine::Collider& other);
+  void BlendLane(StageScript* completed);
+  /// The inner body's lane on `stage`: the middle, or the model's own offset.
+  float LaneOffset(const StageScript* stage) const;
+  void PlaceAtStageStart();
+  bool FinishedLast() const;
+  void After(float seconds, std::function<void()> action);
+  void AtEndOfFrame(std::function<void()> action);
+
+  float _currentDistanceInStage = 0.0f;
+  bool _visible = false;
+  engine::Ref<CharacterBase> _selectedCharacter;
+  engine::Ref<ToolScripts::ColliderListener> _colliderListener;
+  engine::Ref<engine::Animator> _anim;
+  engine::Subscription _collisionSub, _triggerSub, _laneSub;
+};

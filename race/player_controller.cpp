@@ -1,0 +1,81 @@
+#include "race/player_controller.h"
+
+#include "core/game_manager.h"
+#include "engine/physics/collider.h"
+#include "engine/scene/scene.h"
+#include "levels/stage_script.h"
+#include "levels/stage_tags.h"
+#include "race/collider_listener.h"
+#include "race/game_play_manager.h"
+#include "race/race_state.h"
+#include "race/touch_manager.h"
+
+void PlayerController::Awake() {
+  if (PlayerController* other = Instance.Get(); other && other != this) {
+    GetScene().Destroy(Owner());
+    return;
+  }
+  ActorControllerBase::Awake();
+  Instance = this;
+  _isPlayer = true;
+}
+
+void PlayerController::OnDestroy() {
+  if (Instance.Get() == this) Instance.Reset();
+}
+
+void PlayerController::Start() {
+  if (Instance.Get() != this) return;
+  ActorControllerBase::Start();
+  if (GameManager* game = GameManager::Instance.Get()) playerData.name = game->Nickname();
+  if (ToolScripts::TouchManager* touch = ToolScripts::TouchManager::Instance.Get()) {
+    _began = touch->onTouchBegan.Subscribe([this](ToolScripts::TouchInput t) { OnTouchBegan(t); });
+    _moved = touch->onTouchMoved.Subscribe([this](ToolScripts::TouchInput t) { OnTouchMoved(t); });
+    _ended = touch->onTouchEnded.Subscribe([this](ToolScripts::TouchInput t) { OnTouchEnded(t); });
+  }
+  if (GamePlayManager* race = RaceState::Race())
+    _gamePlayInitialized = race->onGamePlayInitialized.Subscribe([this] { ApplyStoreChoices(); });
+  if (ToolScripts::ColliderListener* listener = ColliderListener())
+    _transparency = listener->onTriggerEnter.Subscribe([this](engine::Collider& c) { OnTransparencyTrigger(c); });
+}
+
+void PlayerController::ApplyStoreChoices() {
+  // The store's character, shirt and dance in use arrive here (SetCharacterType,
+  // SetCharacterTexture, SetAnimation) once the store keeps them; until then the player keeps
+  // the model, shirt and dance of its scene set-up.
+}
+
+bool PlayerController::AcceptsInput() const { return RaceState::IsGameStarted() && !IsLevelCompleted && IsActive; }
+
+void PlayerController::OnTouchBegan(const ToolScripts::TouchInput& /*touchInput*/) {
+  if (!AcceptsInput()) return;
+  StageScript* stage = CurrentStage();
+  if (stage && stage->GetAnimationDataForDistance(CurrentDistanceInStage()).moveType == MoveType::swing) JumpToSwing();
+}
+
+void PlayerController::OnTouchMoved(const ToolScripts::TouchInput& /*touchInput*/) {
+  if (!AcceptsInput()) return;
+  StageScript* stage = CurrentStage();
+  if (!stage) return;
+  // The race HUD hides its hold-to-run hint on the first step of a level (stage 0, distance ~0).
+  MovementData m = stage->EvaluateMovementVector(*this);
+  _distanceCounterForScore += m.MoveDistance.Magnitude();
+  GamePlayManager* race = RaceState::Race();
+  float perPoint = race && race->scorePerUnit > 0.0f ? 1.0f / race->scorePerUnit : 0.2f;
+  if (_distanceCounterForScore > perPoint) {
+    // At most one point per frame; the excess is dropped.
+    _distanceCounterForScore = 0.0f;
+    if (race) race->SetScore(race->Score() + 1);
+  }
+  Move(m);
+}
+
+void PlayerController::OnTouchEnded(const ToolScripts::TouchInput& /*touchInput*/) {
+  if (RaceState::IsGameStarted()) StopActor();
+}
+
+void PlayerController::OnTransparencyTrigger(engine::Collider& other) {
+  // The obstacle-transparency behaviour of such a point makes its obstacles see-through; it
+  // belongs to the obstacle behaviours and is looked up here once they exist.
+  if (!IsActive || !other.Owner().CompareTag(Tags::ObstacleTransparencyPoint)) return;
+}
