@@ -59,6 +59,24 @@ void BM_DrawListBuild(benchmark::State& state) {
 }
 BENCHMARK(BM_DrawListBuild)->Unit(benchmark::kMicrosecond);
 
+// The same scene and frame without a GPU: separates the scene's own allocations from the renderer's.
+void BM_SteadyFrameHeadless(benchmark::State& state) {
+  engine::Engine engine;
+  engine::AddHeadlessSystems(engine);
+  engine::BuildDemoScene(engine.GetScene(), {kStages, false});
+  engine.RunFrames(30);
+  uint64_t before = g_allocations.load();
+  for (auto _ : state) {
+    g_inFrame = true;
+    engine.RunFrame();
+    g_inFrame = false;
+  }
+  state.counters["allocs/frame"] =
+      static_cast<double>(g_allocations.load() - before) / static_cast<double>(state.iterations());
+  engine::RenderSettings::Reset();
+}
+BENCHMARK(BM_SteadyFrameHeadless)->Unit(benchmark::kMicrosecond);
+
 struct GlScene {
   engine::Engine engine;
   engine::PlatformSystems systems;

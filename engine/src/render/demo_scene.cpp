@@ -17,6 +17,7 @@ constexpr float kStageLength = 30.0f;
 constexpr float kTrackWidth = 4.0f;
 
 struct Palette {
+  std::shared_ptr<Mesh> post = Primitives::Cylinder(10);
   std::shared_ptr<Material> trackA, trackB, rail, orange, pink, yellow, teal, ghost;
 };
 
@@ -56,7 +57,7 @@ int BuildStage(Scene& scene, const Palette& p, int index) {
   for (int k = 0; k < 15; ++k)
     for (float side : {-1.0f, 1.0f}) {
       float z = 1.0f + 2.0f * static_cast<float>(k);
-      n += Put(scene, t, "Post", Primitives::Cylinder(), p.rail, {side * (kTrackWidth * 0.5f + 0.1f), 0.3f, z}, {0.2f, 0.3f, 0.2f});
+      n += Put(scene, t, "Post", p.post, p.rail, {side * (kTrackWidth * 0.5f + 0.1f), 0.3f, z}, {0.2f, 0.3f, 0.2f});
     }
   switch (index % 4) {
     case 0:  // blocks and a rolling pin

@@ -214,8 +214,13 @@ void GlRenderer::Render() {
   lightColor_ = sun ? Color{sun->color.r * sun->intensity, sun->color.g * sun->intensity, sun->color.b * sun->intensity}
                     : Color::White();
 
-  cameras_.assign(RenderWorld::Get().cameras.begin(), RenderWorld::Get().cameras.end());
-  std::stable_sort(cameras_.begin(), cameras_.end(), [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
+  // By depth, ties in registration order. An insertion sort: std::stable_sort takes a heap buffer.
+  cameras_.clear();
+  for (Camera* c : RenderWorld::Get().cameras) {
+    auto at = std::upper_bound(cameras_.begin(), cameras_.end(), c,
+                               [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
+    cameras_.insert(at, c);
+  }
   for (Camera* cam : cameras_) DrawCamera(*cam, vp);
   stats_.cameras = static_cast<int>(cameras_.size());
   glBindVertexArray(0);
@@ -243,20 +248,17 @@ void GlRenderer::DrawCamera(const Camera& cam, const Viewport& vp) {
   if (!inst.empty()) {
     glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
     size_t bytes = inst.size() * sizeof(InstanceData);
-    if (bytes > instanceCapacity_) {
-      instanceCapacity_ = std::max(bytes, instanceCapacity_ * 2);
-      glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instanceCapacity_), nullptr, GL_STREAM_DRAW);
-    }
+    if (bytes > instanceCapacity_) instanceCapacity_ = std::max(bytes, instanceCapacity_ * 2);
+    // Fresh storage each view: writing into a buffer the GPU may still read from would stall.
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instanceCapacity_), nullptr, GL_STREAM_DRAW);
     glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), inst.data());
   }
   const auto& pv = list_.ParticleVertices();
   if (!pv.empty()) {
     glBindBuffer(GL_ARRAY_BUFFER, particleVbo_);
     size_t bytes = pv.size() * sizeof(ParticleVertex);
-    if (bytes > particleCapacity_) {
-      particleCapacity_ = std::max(bytes, particleCapacity_ * 2);
-      glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(particleCapacity_), nullptr, GL_STREAM_DRAW);
-    }
+    if (bytes > particleCapacity_) particleCapacity_ = std::max(bytes, particleCapacity_ * 2);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(particleCapacity_), nullptr, GL_STREAM_DRAW);
     glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), pv.data());
   }
   glEnable(GL_DEPTH_TEST);

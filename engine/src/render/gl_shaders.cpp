@@ -24,7 +24,10 @@ void main() {
   mat4 m = mat4(aM0, aM1, aM2, aM3);
   vec4 w = m * vec4(aPos, 1.0);
   vWorld = w.xyz;
-  vNormal = transpose(inverse(mat3(m))) * aNormal;
+  // The cofactor matrix is the inverse transpose up to a scale, which the fragment's normalize
+  // removes: right for non-uniform scale, without a matrix inverse per vertex.
+  mat3 l = mat3(m);
+  vNormal = mat3(cross(l[1], l[2]), cross(l[2], l[0]), cross(l[0], l[1])) * aNormal;
   vUv = aUv;
   vTint = aTint;
   gl_Position = uViewProj * w;

@@ -111,11 +111,12 @@ std::shared_ptr<Mesh> MakeCapsule() {
   return b.Build("Capsule");
 }
 
-std::shared_ptr<Mesh> MakeCylinder() {
+std::shared_ptr<Mesh> MakeCylinder(int sides) {
+  sides = std::clamp(sides, 3, 64);
   Builder b;
-  Lathe(b, {{0.5f, -1, 1, 0}, {0.5f, 1, 1, 0}}, 24);
-  Cap(b, 1, 0.5f, 24, 1);
-  Cap(b, -1, 0.5f, 24, -1);
+  Lathe(b, {{0.5f, -1, 1, 0}, {0.5f, 1, 1, 0}}, sides);
+  Cap(b, 1, 0.5f, sides, 1);
+  Cap(b, -1, 0.5f, sides, -1);
   return b.Build("Cylinder");
 }
 
@@ -148,9 +149,10 @@ std::shared_ptr<Mesh> Primitives::Capsule() {
   return mesh;
 }
 std::shared_ptr<Mesh> Primitives::Cylinder() {
-  static const std::shared_ptr<Mesh> mesh = MakeCylinder();
+  static const std::shared_ptr<Mesh> mesh = MakeCylinder(24);
   return mesh;
 }
+std::shared_ptr<Mesh> Primitives::Cylinder(int sides) { return MakeCylinder(sides); }
 std::shared_ptr<Mesh> Primitives::Wedge() {
   static const std::shared_ptr<Mesh> mesh = MakeWedge();
   return mesh;

@@ -15,6 +15,8 @@ class Primitives {
   static std::shared_ptr<Mesh> Sphere();
   static std::shared_ptr<Mesh> Capsule();
   static std::shared_ptr<Mesh> Cylinder();
+  /// A new cylinder of the same size with `sides` faces round (3 to 64): fewer for many small ones.
+  static std::shared_ptr<Mesh> Cylinder(int sides);
   /// 10 x 10 m on the xz plane facing up, split into `divisions` squares a side.
   static std::shared_ptr<Mesh> Plane(int divisions = 10);
   /// 1 x 1 m in the xy plane facing -z (towards a camera looking along +z), for sprites.
