@@ -1,0 +1,224 @@
+// The world's public face and one simulation step: transforms in, Bullet, transforms out, then
+// contacts (contacts.cpp).
+
+#include "engine/physics/physics_world.h"
+
+#include <BulletDynamics/ConstraintSolver/btContactSolverInfo.h>
+#include <LinearMath/btTransformUtil.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "bullet_math.h"
+#include "engine/core/log.h"
+#include "world_impl.h"
+
+namespace engine {
+
+using physics_internal::BodyKind;
+using physics_internal::BodySlot;
+using physics_internal::FromBt;
+using physics_internal::ToBt;
+
+namespace {
+PhysicsWorld* g_current = nullptr;
+
+bool ValidLayer(int layer) {
+  if (layer >= 0 && layer < kLayerCount) return true;
+  Log::Warning("physics: layer {} is outside 0..31 and was ignored", layer);
+  return false;
+}
+}  // namespace
+
+PhysicsWorld::PhysicsWorld(PhysicsSettings settings) {
+  settings.substeps = std::clamp(settings.substeps, 1, 16);
+  settings.solverIterations = std::clamp(settings.solverIterations, 1, 100);
+  impl_ = std::make_unique<Impl>(settings);
+  g_current = this;
+}
+
+PhysicsWorld::~PhysicsWorld() {
+  if (g_current == this) g_current = nullptr;
+}
+
+PhysicsWorld* PhysicsWorld::Current() { return g_current; }
+
+void PhysicsWorld::PhysicsStep(float step) {
+  if (impl_->settings.autoSimulation) impl_->Simulate(step);
+}
+void PhysicsWorld::Simulate(float step) { impl_->Simulate(step); }
+
+Vec3 PhysicsWorld::Gravity() const { return impl_->settings.gravity; }
+void PhysicsWorld::SetGravity(Vec3 gravity) {
+  if (!physics_internal::Finite(gravity)) return;
+  impl_->settings.gravity = gravity;
+  // Bodies with gravity turned off carry Bullet's "no world gravity" flag and keep their zero.
+  impl_->World().setGravity(ToBt(gravity));
+}
+bool PhysicsWorld::AutoSimulation() const { return impl_->settings.autoSimulation; }
+void PhysicsWorld::SetAutoSimulation(bool on) { impl_->settings.autoSimulation = on; }
+int PhysicsWorld::Substeps() const { return impl_->settings.substeps; }
+void PhysicsWorld::SetSubsteps(int substeps) { impl_->settings.substeps = std::clamp(substeps, 1, 16); }
+int PhysicsWorld::SolverIterations() const { return impl_->settings.solverIterations; }
+void PhysicsWorld::SetSolverIterations(int iterations) {
+  impl_->settings.solverIterations = std::clamp(iterations, 1, 100);
+  impl_->World().getSolverInfo().m_numIterations = impl_->settings.solverIterations;
+}
+bool PhysicsWorld::QueriesHitTriggers() const { return impl_->settings.queriesHitTriggers; }
+void PhysicsWorld::SetQueriesHitTriggers(bool on) { impl_->settings.queriesHitTriggers = on; }
+
+void PhysicsWorld::IgnoreLayerCollision(int a, int b, bool ignore) {
+  if (!ValidLayer(a) || !ValidLayer(b)) return;
+  uint32_t* m = impl_->layerMasks;
+  if (ignore) {
+    m[a] &= ~(1u << b);
+    m[b] &= ~(1u << a);
+  } else {
+    m[a] |= 1u << b;
+    m[b] |= 1u << a;
+  }
+  impl_->RefilterAll();
+}
+
+bool PhysicsWorld::GetIgnoreLayerCollision(int a, int b) const {
+  if (!ValidLayer(a) || !ValidLayer(b)) return false;
+  return !(impl_->layerMasks[a] & (1u << b));
+}
+
+bool PhysicsWorld::Raycast(Vec3 origin, Vec3 direction, RaycastHit& hit, float maxDistance, uint32_t layerMask,
+                           QueryTriggers triggers) {
+  return impl_->Raycast(origin, direction, &hit, maxDistance, layerMask, triggers);
+}
+bool PhysicsWorld::Raycast(Vec3 origin, Vec3 direction, float maxDistance, uint32_t layerMask, QueryTriggers triggers) {
+  return impl_->Raycast(origin, direction, nullptr, maxDistance, layerMask, triggers);
+}
+
+int PhysicsWorld::BodyCount() const { return impl_->World().getNumCollisionObjects(); }
+int PhysicsWorld::ColliderCount() const { return impl_->ColliderCount(); }
+int PhysicsWorld::JointCount() const { return impl_->JointCount(); }
+uint64_t PhysicsWorld::StepCount() const { return impl_->steps; }
+
+// --- one step ---------------------------------------------------------------------------------
+
+void PhysicsWorld::Impl::Simulate(float step) {
+  if (!(step > 0.0f) || !std::isfinite(step)) return;
+  if (simulating_) {
+    Log::Warning("physics: Simulate called during a step or its contact callbacks; ignored");
+    return;
+  }
+  simulating_ = true;
+  CheckLayers();
+  Flush();
+  SyncIn(step);
+  StepBullet(step);
+  SyncOut();
+  GatherContacts();
+  ++steps;
+  Dispatch();
+  simulating_ = false;
+}
+
+void PhysicsWorld::Impl::CheckLayers() {
+  for (BodySlot* b : stepOrder_)
+    if ((b->object->Layer() & 31) != b->layer) BodyChanged(*b);
+}
+
+void PhysicsWorld::Impl::RefilterAll() {
+  for (auto& b : bodies_) BodyChanged(*b);
+}
+
+void PhysicsWorld::Impl::SyncIn(float step) {
+  for (BodySlot* b : stepOrder_) {
+    const Transform& t = b->object->GetTransform();
+    bool moved = t.Version() != b->syncedVersion;
+    if (moved) {
+      for (auto* c : b->parts)
+        if (!(c->builtScale == physics_internal::Abs3(c->collider->GetTransform().LossyScale()))) ShapeChanged(*c);
+    }
+    btTransform offset(btQuaternion::getIdentity(), b->offset);
+    b->stepLinear = b->stepAngular = btVector3(0, 0, 0);
+    b->moving = false;
+    if (b->kind != BodyKind::Rigid) {
+      if (moved) {
+        b->bt->setWorldTransform(physics_internal::PoseOf(t) * offset);
+        world_->updateSingleAabb(b->bt.get());
+        b->syncedVersion = t.Version();
+      }
+      continue;
+    }
+    btRigidBody& body = *b->Body();
+    if (moved) {
+      // A transform write teleports the body: no velocity comes of it.
+      body.setCenterOfMassTransform(physics_internal::PoseOf(t) * offset);
+      body.setInterpolationWorldTransform(body.getWorldTransform());
+      if (b->dynamic) body.activate(true);
+      b->syncedVersion = t.Version();
+    }
+    if (b->hasMovePosition || b->hasMoveRotation) {
+      btTransform from = body.getCenterOfMassTransform();
+      btTransform pose = from * offset.inverse();
+      if (b->hasMovePosition) pose.setOrigin(ToBt(b->movePosition));
+      if (b->hasMoveRotation) pose.setRotation(ToBt(b->moveRotation.Normalized()));
+      btTransform to = pose * offset;
+      if (b->dynamic) {
+        body.setCenterOfMassTransform(to);
+        body.activate(true);
+      } else {
+        b->moving = true;
+        b->moveFrom = from;
+        b->moveTo = to;
+        btTransformUtil::calculateVelocity(from, to, step, b->stepLinear, b->stepAngular);
+      }
+      b->hasMovePosition = b->hasMoveRotation = false;
+    }
+    if (b->dynamic && body.isActive()) {
+      const Rigidbody& rb = *b->rigidbody;
+      body.setLinearVelocity(body.getLinearVelocity() * std::max(0.0f, 1.0f - rb.Drag() * step));
+      body.setAngularVelocity(body.getAngularVelocity() * std::max(0.0f, 1.0f - rb.AngularDrag() * step));
+      b->stepLinear = body.getLinearVelocity();
+      b->stepAngular = body.getAngularVelocity();
+    }
+  }
+  Flush();  // a scale change above rebuilds shapes before Bullet sees them
+}
+
+void PhysicsWorld::Impl::StepBullet(float step) {
+  int n = settings.substeps;
+  float sub = step / static_cast<float>(n);
+  for (int k = 1; k <= n; ++k) {
+    for (BodySlot* b : stepOrder_) {
+      if (b->kind != BodyKind::Rigid) continue;
+      btRigidBody& body = *b->Body();
+      if (b->moving) {
+        // Kinematic moves are spread over the sub-steps; Bullet derives the velocity from each.
+        float f = static_cast<float>(k) / static_cast<float>(n);
+        btTransform pose;
+        pose.setOrigin(b->moveFrom.getOrigin().lerp(b->moveTo.getOrigin(), f));
+        pose.setRotation(b->moveFrom.getRotation().slerp(b->moveTo.getRotation(), f));
+        body.setWorldTransform(k == n ? b->moveTo : pose);
+      } else if (b->dynamic && (b->force.length2() > 0 || b->torque.length2() > 0)) {
+        // Bullet clears applied forces after every call, so they go in again for each sub-step.
+        body.applyCentralForce(b->force);
+        body.applyTorque(b->torque);
+        body.activate(true);
+      }
+    }
+    world_->stepSimulation(sub, 0, sub);
+  }
+  for (BodySlot* b : stepOrder_) b->force = b->torque = btVector3(0, 0, 0);
+}
+
+void PhysicsWorld::Impl::SyncOut() {
+  for (BodySlot* b : stepOrder_) {
+    b->written = false;
+    if (b->kind != BodyKind::Rigid || !(b->moving || (b->dynamic && b->Body()->isActive()))) continue;
+    btTransform pose = b->Body()->getCenterOfMassTransform() * btTransform(btQuaternion::getIdentity(), -b->offset);
+    b->object->GetTransform().SetPositionAndRotation(FromBt(pose.getOrigin()), FromBt(pose.getRotation()));
+    b->written = true;
+  }
+  // Versions are taken after all writes: a parent's write bumps its children's versions.
+  for (BodySlot* b : stepOrder_)
+    if (b->written) b->syncedVersion = b->object->GetTransform().Version();
+}
+
+}  // namespace engine

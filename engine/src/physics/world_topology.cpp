@@ -1,0 +1,355 @@
+// Registration of components and building of the Bullet objects they stand for.
+
+#include <algorithm>
+
+#include "bullet_math.h"
+#include "engine/core/log.h"
+#include "joints.h"
+#include "shapes.h"
+#include "world_impl.h"
+
+namespace engine {
+
+using physics_internal::BodyKind;
+using physics_internal::BodySlot;
+using physics_internal::ColliderSlot;
+using physics_internal::JointSlot;
+
+namespace {
+
+BodySlot* SlotOf(const btBroadphaseProxy* proxy) {
+  auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+  return object ? static_cast<BodySlot*>(object->getUserPointer()) : nullptr;
+}
+
+// Decides which pairs of bodies Bullet looks at: the layer matrix, and no pair that could
+// neither collide nor report (two static pieces of scenery, two non-dynamic solid bodies, a body
+// and its own trigger). Runs inside Bullet, so it reads only slot data, never components.
+class PairFilter final : public btOverlapFilterCallback {
+ public:
+  explicit PairFilter(const uint32_t* masks) : masks_(masks) {}
+  bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
+    const BodySlot* a = SlotOf(p0);
+    const BodySlot* b = SlotOf(p1);
+    if (!a || !b || !a->Solid() || !b->Solid()) return false;
+    if (!(masks_[a->layer] & (1u << b->layer))) return false;
+    if (!a->Moves() && !b->Moves()) return false;
+    if (a->rigidbody && a->rigidbody == b->rigidbody) return false;
+    bool trigger = a->kind == BodyKind::Trigger || b->kind == BodyKind::Trigger;
+    return trigger || a->dynamic || b->dynamic;
+  }
+
+ private:
+  const uint32_t* masks_;
+};
+
+Rigidbody* NearestRigidbody(const Collider& c) {
+  for (const Transform* t = &c.GetTransform(); t; t = t->Parent()) {
+    Rigidbody* rb = t->Owner().GetComponent<Rigidbody>();
+    if (rb && rb->Slot()) return rb;
+  }
+  return nullptr;
+}
+
+int DepthOf(const Transform& t) {
+  int depth = 0;
+  for (const Transform* p = t.Parent(); p; p = p->Parent()) ++depth;
+  return depth;
+}
+
+}  // namespace
+
+Collider* physics_internal::BodySlot::ColliderAt(int index) const {
+  if (parts.empty()) return nullptr;
+  if (index < 0 || index >= static_cast<int>(parts.size())) index = 0;
+  return parts[static_cast<size_t>(index)]->collider;
+}
+
+PhysicsWorld::Impl::Impl(const PhysicsSettings& s) : settings(s) {
+  std::fill(std::begin(layerMasks), std::end(layerMasks), kAllLayers);
+  config_ = std::make_unique<btDefaultCollisionConfiguration>();
+  dispatcher_ = std::make_unique<btCollisionDispatcher>(config_.get());
+  broadphase_ = std::make_unique<btDbvtBroadphase>();
+  solver_ = std::make_unique<btSequentialImpulseConstraintSolver>();
+  world_ = std::make_unique<btDiscreteDynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(), config_.get());
+  filter_ = std::make_unique<PairFilter>(layerMasks);
+  world_->getPairCache()->setOverlapFilterCallback(filter_.get());
+  world_->setGravity(physics_internal::ToBt(settings.gravity));
+  world_->getSolverInfo().m_numIterations = settings.solverIterations;
+}
+
+PhysicsWorld::Impl::~Impl() {
+  for (auto& j : joints_) {
+    if (j->constraint) world_->removeConstraint(j->constraint.get());
+    j->joint->runtime_ = {};
+  }
+  for (auto& b : bodies_)
+    if (b->inWorld) world_->removeCollisionObject(b->bt.get());
+  for (auto& b : bodies_)
+    if (b->kind == BodyKind::Rigid) b->rigidbody->runtime_ = {};
+  for (auto& c : colliders_) c->collider->runtime_ = {};
+}
+
+int PhysicsWorld::Impl::JointCount() const {
+  return static_cast<int>(std::count_if(joints_.begin(), joints_.end(), [](auto& j) { return j->constraint != nullptr; }));
+}
+
+// --- registration -------------------------------------------------------------------------
+
+void PhysicsWorld::Impl::Add(Rigidbody& rb) {
+  if (rb.Slot()) return;
+  if (rb.Owner().GetComponent<Rigidbody>() != &rb) {
+    Log::Warning("object \"{}\" has two rigid bodies; the second one is ignored", rb.Owner().Name());
+    return;
+  }
+  BodySlot& b = NewBody(BodyKind::Rigid, rb.Owner());
+  b.rigidbody = &rb;
+  btRigidBody::btRigidBodyConstructionInfo info(rb.Mass(), nullptr, &emptyShape_);
+  b.bt = std::make_unique<btRigidBody>(info);
+  b.bt->setUserPointer(&b);
+  b.Body()->setLinearVelocity(physics_internal::ToBt(rb.velocity_));
+  b.Body()->setAngularVelocity(physics_internal::ToBt(rb.angularVelocity_));
+  rb.runtime_.slot = &b;
+  topologyDirty_ = anyDirty_ = true;
+}
+
+void PhysicsWorld::Impl::Remove(Rigidbody& rb) {
+  BodySlot* b = rb.Slot();
+  if (!b) return;
+  rb.velocity_ = physics_internal::FromBt(b->Body()->getLinearVelocity());
+  rb.angularVelocity_ = physics_internal::FromBt(b->Body()->getAngularVelocity());
+  // Its colliders fall back to static scenery (or a body above) at the next flush.
+  for (ColliderSlot* c : b->parts) c->body = nullptr;
+  b->parts.clear();
+  for (auto& other : bodies_)
+    if (other->kind == BodyKind::Trigger && other->rigidbody == &rb) other->rigidbody = nullptr, other->dirty = true;
+  rb.runtime_.slot = nullptr;
+  DeleteBody(*b);
+  topologyDirty_ = anyDirty_ = true;
+}
+
+void PhysicsWorld::Impl::Add(Collider& c) {
+  if (c.Slot()) return;
+  colliders_.push_back(std::make_unique<ColliderSlot>());
+  ColliderSlot& slot = *colliders_.back();
+  slot.collider = &c;
+  c.runtime_.slot = &slot;
+  topologyDirty_ = anyDirty_ = true;
+}
+
+void PhysicsWorld::Impl::Remove(Collider& c) {
+  ColliderSlot* slot = c.Slot();
+  if (!slot) return;
+  Detach(*slot);
+  DropPairs(&c);
+  c.runtime_.slot = nullptr;
+  std::erase_if(colliders_, [&](auto& p) { return p.get() == slot; });
+}
+
+void PhysicsWorld::Impl::Add(Joint& j) {
+  if (j.Slot()) return;
+  joints_.push_back(std::make_unique<JointSlot>());
+  joints_.back()->joint = &j;
+  j.runtime_.slot = joints_.back().get();
+  anyDirty_ = true;
+}
+
+void PhysicsWorld::Impl::Remove(Joint& j) {
+  JointSlot* slot = j.Slot();
+  if (!slot) return;
+  if (slot->constraint) world_->removeConstraint(slot->constraint.get());
+  j.runtime_.slot = nullptr;
+  std::erase_if(joints_, [&](auto& p) { return p.get() == slot; });
+}
+
+void PhysicsWorld::Impl::ShapeChanged(ColliderSlot& c) {
+  c.shapeDirty = true;
+  anyDirty_ = true;
+}
+
+void PhysicsWorld::Impl::BodyChanged(BodySlot& b) {
+  b.dirty = true;
+  anyDirty_ = true;
+}
+
+void PhysicsWorld::Impl::JointChanged(JointSlot& j) {
+  j.dirty = true;
+  anyDirty_ = true;
+}
+
+// --- bodies ---------------------------------------------------------------------------------
+
+BodySlot& PhysicsWorld::Impl::NewBody(BodyKind kind, GameObject& object) {
+  bodies_.push_back(std::make_unique<BodySlot>());
+  BodySlot& b = *bodies_.back();
+  b.kind = kind;
+  b.object = &object;
+  return b;
+}
+
+void PhysicsWorld::Impl::DeleteBody(BodySlot& b) {
+  RemoveFromWorld(b);
+  std::erase(stepOrder_, &b);
+  std::erase_if(bodies_, [&](auto& p) { return p.get() == &b; });
+}
+
+void PhysicsWorld::Impl::RemoveFromWorld(BodySlot& b) {
+  DropJoints(b);
+  if (b.inWorld) world_->removeCollisionObject(b.bt.get());
+  b.inWorld = false;
+  b.dirty = true;
+  anyDirty_ = true;
+}
+
+void PhysicsWorld::Impl::Detach(ColliderSlot& c) {
+  BodySlot* b = c.body;
+  c.body = nullptr;
+  if (!b) return;
+  if (b->kind == BodyKind::Rigid) {
+    // The compound points at this collider's shape: take the body out until it is rebuilt.
+    RemoveFromWorld(*b);
+    if (b->compound) b->compound->removeChildShape(c.shape.get());
+    std::erase(b->parts, &c);
+  } else {
+    b->parts.clear();
+    DeleteBody(*b);
+  }
+}
+
+void PhysicsWorld::Impl::Resolve(ColliderSlot& c) {
+  Collider& col = *c.collider;
+  Rigidbody* rb = NearestRigidbody(col);
+  BodySlot* b = c.body;
+  bool trigger = col.IsTrigger();
+  bool fits = b && (trigger ? (b->kind == BodyKind::Trigger && b->rigidbody == rb)
+                            : (rb ? b == rb->Slot() : b->kind == BodyKind::Static));
+  if (fits) return;
+  Detach(c);
+  if (!trigger && rb) {
+    c.body = rb->Slot();
+    c.body->parts.push_back(&c);
+    BodyChanged(*c.body);
+    return;
+  }
+  BodySlot& own = NewBody(trigger ? BodyKind::Trigger : BodyKind::Static, col.Owner());
+  own.rigidbody = trigger ? rb : nullptr;
+  own.parts.push_back(&c);
+  c.body = &own;
+}
+
+void PhysicsWorld::Impl::Flush() {
+  if (!topologyDirty_ && !anyDirty_) return;
+  if (topologyDirty_)
+    for (auto& c : colliders_) Resolve(*c);
+  for (auto& c : colliders_)
+    if (c->shapeDirty && c->body) {
+      RemoveFromWorld(*c->body);
+      if (c->body->compound) c->body->compound->removeChildShape(c->shape.get());
+    }
+  bool reorder = false;
+  for (auto& b : bodies_)
+    if (b->dirty) {
+      Rebuild(*b);
+      reorder = true;
+    }
+  for (auto& j : joints_)
+    if (!j->constraint || j->dirty) BuildJoint(*j);
+  if (reorder) SortStepOrder();
+  topologyDirty_ = anyDirty_ = false;
+}
+
+void PhysicsWorld::Impl::SortStepOrder() {
+  stepOrder_.clear();
+  for (auto& b : bodies_)
+    if (b->inWorld) {
+      b->depth = DepthOf(b->object->GetTransform());
+      stepOrder_.push_back(b.get());
+    }
+  // Parents before children, so that writing a parent's pose cannot displace a child body
+  // already written in the same step.
+  std::stable_sort(stepOrder_.begin(), stepOrder_.end(), [](BodySlot* x, BodySlot* y) { return x->depth < y->depth; });
+}
+
+void PhysicsWorld::Impl::Rebuild(BodySlot& b) {
+  RemoveFromWorld(b);
+  b.dirty = false;
+  b.generation++;
+  b.layer = b.object->Layer() & 31;
+  if (b.kind == BodyKind::Rigid) {
+    RebuildRigid(b);
+  } else {
+    RebuildSingle(b);
+  }
+  b.syncedVersion = b.object->GetTransform().Version();
+}
+
+void PhysicsWorld::Impl::RebuildSingle(BodySlot& b) {
+  ColliderSlot& c = *b.parts.front();
+  if (physics_internal::ShapeStale(c, true)) physics_internal::BuildShape(c, true);
+  if (!c.shape) return;  // nothing to collide with; stays out of the world
+  if (!b.bt) {
+    b.bt = std::make_unique<btCollisionObject>();
+    b.bt->setUserPointer(&b);
+  }
+  Collider& col = *c.collider;
+  Vec3 center = col.GetKind() == Collider::Kind::Mesh ? Vec3{} : Scale(col.Center(), col.GetTransform().LossyScale());
+  b.offset = physics_internal::ToBt(center);
+  b.bt->setCollisionShape(c.shape.get());
+  int flags = b.bt->getCollisionFlags() & ~(btCollisionObject::CF_STATIC_OBJECT | btCollisionObject::CF_KINEMATIC_OBJECT |
+                                             btCollisionObject::CF_NO_CONTACT_RESPONSE);
+  if (b.kind == BodyKind::Trigger) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
+  flags |= b.Moves() ? btCollisionObject::CF_KINEMATIC_OBJECT : btCollisionObject::CF_STATIC_OBJECT;
+  b.bt->setCollisionFlags(flags);
+  // Scenery sleeps (Bullet skips pairs of two sleeping objects); what follows a body stays awake.
+  b.bt->forceActivationState(b.Moves() ? DISABLE_DEACTIVATION : ISLAND_SLEEPING);
+  b.bt->setFriction(std::sqrt(std::max(0.0f, col.Friction())));
+  b.bt->setRestitution(std::sqrt(Clamp01(col.Bounciness())));
+  b.bt->setWorldTransform(physics_internal::PoseOf(b.object->GetTransform()) * btTransform(btQuaternion::getIdentity(), b.offset));
+  b.dynamic = false;
+  world_->addCollisionObject(b.bt.get(), btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
+  b.inWorld = true;
+}
+
+void PhysicsWorld::Impl::DropJoints(const BodySlot& b) {
+  for (auto& j : joints_)
+    if (j->constraint && (j->a == &b || j->b == &b)) {
+      world_->removeConstraint(j->constraint.get());
+      j->constraint.reset();
+      anyDirty_ = true;
+    }
+}
+
+void PhysicsWorld::Impl::DropPairs(const Collider* c) {
+  std::erase_if(pairs_, [c](const physics_internal::PairKey& k) { return k.a == c || k.b == c; });
+}
+
+void PhysicsWorld::Impl::BuildJoint(JointSlot& j) {
+  if (j.constraint) {
+    world_->removeConstraint(j.constraint.get());
+    j.constraint.reset();
+  }
+  j.dirty = false;
+  Joint& joint = *j.joint;
+  Rigidbody* own = joint.GetComponent<Rigidbody>();
+  BodySlot* a = own ? own->Slot() : nullptr;
+  if (!a || !a->inWorld) return;
+  BodySlot* b = nullptr;
+  if (joint.shared_.connected.Id() != ObjectId{}) {
+    // A connected body that is gone or disabled leaves the joint waiting, not pinned to the world.
+    Rigidbody* other = joint.shared_.connected.Get();
+    b = other ? other->Slot() : nullptr;
+    if (!b || !b->inWorld || b == a) return;
+  }
+  if (joint.shared_.autoConnectedAnchor && !joint.shared_.connectedAnchorTaken) {
+    Vec3 world = joint.GetTransform().TransformPoint(joint.shared_.anchor);
+    joint.shared_.connectedAnchor = b ? b->object->GetTransform().InverseTransformPoint(world) : world;
+    joint.shared_.connectedAnchorTaken = true;
+  }
+  j.constraint = physics_internal::MakeConstraint(joint, j, *a, b);
+  if (!j.constraint) return;
+  j.a = a;
+  j.b = b;
+  world_->addConstraint(j.constraint.get(), !joint.shared_.enableCollision);
+}
+
+}  // namespace engine
