@@ -30,6 +30,8 @@ void AnimController::Awake() {
   anim = GetComponent<engine::Animator>();
   rigid = GetComponentInParent<engine::Rigidbody>();
   if (engine::Rigidbody* p = pelvis.Get()) pelvisLocalPosition = p->GetTransform().LocalPosition();
+  for (const auto& ref : anims)
+    if (Anims::AnimationBase* a = ref.Get()) a->animControl = this;
   if (!anims.empty()) {
     currentAnim = anims[0];
     if (Anims::AnimationBase* first = currentAnim.Get()) first->StartAnim();

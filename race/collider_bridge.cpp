@@ -23,8 +23,10 @@ void ColliderBridge::OnTriggerEnter(engine::Collider& other) {
 }
 
 void ColliderListener::Awake() {
+  // Inactive objects too: the racer wakes before its children are active, and a model that is
+  // switched on later must still report its contacts.
   std::vector<engine::Collider*> found;
-  Owner().GetComponentsInChildren<engine::Collider>(found);
+  Owner().GetComponentsInChildren<engine::Collider>(found, true);
   colliders.clear();
   for (engine::Collider* c : found) {
     colliders.emplace_back(c);

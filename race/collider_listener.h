@@ -1,7 +1,8 @@
 #pragma once
 // Lets a racer hear the contacts of the colliders on its child objects. On creation it puts a
-// ColliderBridge on every object beneath it that has a collider, active at that moment, and the
-// bridges raise this listener's lists. Contacts of its own object arrive directly.
+// ColliderBridge on every object beneath it that has a collider (active or not, so that a model
+// switched on later is heard too), and the bridges raise this listener's lists. Contacts of its
+// own object arrive directly. Only the two enter lists are ever raised.
 
 #include <vector>
 

@@ -55,7 +55,7 @@ std::vector<int>& FakeNicknames::_nameIndexes() {
 }
 
 std::vector<std::string> FakeNicknames::Load(const std::string& path) {
-  engine::json::Result<engine::json::Value> doc = engine::json::ReadFile(path);
+  auto doc = engine::json::ReadFile(path);
   if (!doc) {
     engine::Log::Warning("{}; the opponents are named from the stand-in list", doc.Error());
     return StandInNames();

@@ -1,0 +1,326 @@
+#include "race/game_play_manager.h"
+
+#include <algorithm>
+
+#include "core/firebase_controller.h"
+#include "core/game_manager.h"
+#include "core/persisted_keys.h"
+#include "core/player_pref_keys.h"
+#include "core/season_manager.h"
+#include "engine/animator/animator.h"
+#include "engine/core/log.h"
+#include "engine/physics/rigidbody.h"
+#include "engine/render/camera.h"
+#include "engine/scene/scene.h"
+#include "engine/scene/transform.h"
+#include "engine/store/key_value_store.h"
+#include "engine/time/time.h"
+#include "levels/level_manager.h"
+#include "levels/stage_script.h"
+#include "race/actor_controller_base.h"
+#include "race/ai_controller.h"
+#include "race/anim_controller.h"
+#include "race/character_base.h"
+#include "race/fake_nicknames.h"
+#include "race/race_rules.h"
+#include "util/basic_coroutine_handler.h"
+#include "util/shake.h"
+
+namespace {
+constexpr float kRankingDelay = 3.0f;
+constexpr float kRankingDelayWhenLast = 0.5f;
+constexpr float kBonusResultDelay = 1.5f;
+}  // namespace
+
+int GamePlayManager::AiPower() {
+  int stored = engine::Prefs::GetInt(PlayerPrefKeys::AiPower, FirebaseController::AIStartValue);
+  return std::clamp(stored, 1, std::max(1, FirebaseController::MaxAiPower));
+}
+void GamePlayManager::SetAiPower(int value) {
+  engine::Prefs::SetInt(PlayerPrefKeys::AiPower, std::clamp(value, 0, std::max(0, FirebaseController::MaxAiPower)));
+}
+bool GamePlayManager::AiStartValueTaken() { return persisted::AiStartValueTaken.Read() == 1; }
+void GamePlayManager::SetAiStartValueTaken(bool taken) { persisted::AiStartValueTaken.Write(taken ? 1 : 0); }
+int GamePlayManager::LevelSucceededPoint() { return FirebaseController::LevelSucceededPoint; }
+int GamePlayManager::LevelFailedPoint() { return FirebaseController::LevelFailedPoint; }
+
+void GamePlayManager::SetScore(int score) {
+  _score = score;
+  onScoreChanged.Invoke(score);
+}
+
+void GamePlayManager::Awake() {
+  if (Instance && Instance.Get() != this) {
+    GetScene().Destroy(Owner());
+    return;
+  }
+  Instance = this;
+}
+
+void GamePlayManager::OnDestroy() {
+  if (Instance.Get() == this) Instance.Reset();
+}
+
+void GamePlayManager::Start() {
+  initialized_ = GameManager::OnGameInitialized.Subscribe([this] { Initialize(); });
+}
+
+ActorControllerBase* GamePlayManager::Player() const { return actors.empty() ? nullptr : actors.front().Get(); }
+
+bool GamePlayManager::CurrentLevelIsBonus() {
+  LevelManager* levels = LevelManager::Instance.Get();
+  return levels && levels->CurrentLevel && levels->CurrentLevel->levelType == LevelType::BonusLevel;
+}
+
+void GamePlayManager::Initialize() {
+  for (const auto& ref : actors)
+    if (ActorControllerBase* actor = ref.Get()) actor->SetVisible(actor->IsPlayer());
+  // The panel manager initialises itself until the panels exist.
+  InitializeLevel(0, GameManager::Instance ? GameManager::Instance->GetCurrentLevelData() : nullptr);
+  onGamePlayInitialized.Invoke();
+}
+
+void GamePlayManager::InitializeLevel(int stageIndex, LevelPtr levelData) {
+  GameManager* game = GameManager::Instance.Get();
+  if (isUseCustomLevel && game && currentLevelForSettingsPanel >= 0 &&
+      currentLevelForSettingsPanel < static_cast<int>(game->allLevels.size())) {
+    levelData = game->allLevels[static_cast<size_t>(currentLevelForSettingsPanel)];
+    engine::Log::Info("custom level data: {}", levelData ? levelData->levelId : -1);
+  }
+  bool bonus = SeasonManager::Instance().ShouldGoBonusLevel();
+  LevelManager* levels = LevelManager::Instance.Get();
+  if (levels) levels->CreateLevel(levelData, bonus);
+  if (bonus) {
+    PrepareActorsForBonusLevel();
+  } else {
+    PrepareActorsForNormalLevel(StartStageFrom != -1 ? StartStageFrom : stageIndex);
+  }
+  if (levels)
+    for (const auto& stage : levels->GetAllStages())
+      if (StageScript* s = stage.Get()) s->MakeObstaclesVisible();
+  _ranked = false;
+  onLevelInitialized.Invoke(levels ? levels->CurrentLevel : levelData);
+  isGameStarted = false;
+  _isLevelInitialized = true;
+}
+
+void GamePlayManager::PrepareActorsForNormalLevel(int stageIndex) {
+  _finishedActors.clear();
+  for (const auto& ref : actors) {
+    ActorControllerBase* actor = ref.Get();
+    if (!actor) continue;
+    actor->SetCurrentStage(stageIndex);
+    actor->IsLevelCompleted = false;
+    if (actor->IsActiveAndEnabled()) actor->ResetActor();
+    engine::Ref<ActorControllerBase> handle(actor);
+    actor->onActorCompletedLevel = [this, handle] {
+      if (ActorControllerBase* a = handle.Get()) OnActorCompletedLevel(*a);
+    };
+  }
+  SetOpponentCount(0);
+  if (ActorControllerBase* player = Player()) player->SetVisible(true);
+}
+
+void GamePlayManager::OnActorCompletedLevel(ActorControllerBase& actor) {
+  engine::Ref<ActorControllerBase> ref(actor);
+  if (std::find(_finishedActors.begin(), _finishedActors.end(), ref) != _finishedActors.end()) return;
+  _finishedActors.push_back(ref);
+  ActorControllerBase* player = Player();
+  if (FirebaseController::FinishLevelWhenLast && player && !player->IsLevelCompleted &&
+      _activeActors.size() == _finishedActors.size() + 1) {
+    _finishedActors.push_back(engine::Ref<ActorControllerBase>(player));
+    LevelCompleted();
+  }
+}
+
+// The bonus racers belong to the bonus level; until it exists only the normal racers step aside.
+void GamePlayManager::PrepareActorsForBonusLevel() {
+  for (const auto& ref : actors)
+    if (ActorControllerBase* actor = ref.Get()) actor->Owner().SetActive(false);
+  _activeActors.clear();
+  _finishedActors.clear();
+}
+
+void GamePlayManager::SetOpponentCount(int opponentCount) {
+  int wanted = OpponentCount != -1 ? OpponentCount : opponentCount;
+  _activeActors.clear();
+  int taken = 0;
+  for (const auto& ref : actors) {
+    ActorControllerBase* actor = ref.Get();
+    if (!actor) continue;
+    bool take = actor->IsPlayer() || taken < wanted;
+    if (take && !actor->IsPlayer()) ++taken;
+    if (take) _activeActors.push_back(ref);
+    actor->Owner().SetActive(take);
+  }
+  std::optional<std::vector<float>> lanes = race_rules::LaneOffsets(static_cast<int>(_activeActors.size()));
+  if (!lanes) return;
+  for (size_t i = 0; i < _activeActors.size(); ++i)
+    if (ActorControllerBase* actor = _activeActors[i].Get())
+      for (const auto& character : actor->characters)
+        if (CharacterBase* c = character.Get()) c->SetPositionOffset((*lanes)[i]);
+}
+
+void GamePlayManager::StartSearching(bool withSamePlayers) {
+  SetOpponentCount(SeasonManager::StageCountInCurrentSeason() - SeasonManager::CurrentStage());
+  size_t aiIndex = 0;
+  for (const auto& ref : _activeActors) {
+    ActorControllerBase* actor = ref.Get();
+    if (!actor) continue;
+    actor->ResetActor();
+    if (actor->IsPlayer()) {
+      actor->SetVisible(true);
+      continue;
+    }
+    // A tuned opponent count can ask for more racers than went on from the last race; the rest
+    // are fresh opponents.
+    const PlayerData* stored =
+        withSamePlayers && aiIndex < _opponentsForNextTour.size() ? &_opponentsForNextTour[aiIndex] : nullptr;
+    ++aiIndex;
+    GiveOpponentLooks(*actor, stored);
+    actor->SetVisible(false);
+  }
+  SetUpLeaderBar();
+  onSearchingStarted.Invoke();
+}
+
+void GamePlayManager::GiveOpponentLooks(ActorControllerBase& actor, const PlayerData* stored) {
+  if (stored) {
+    PlayerData data = *stored;  // the setters below write into the racer's own record
+    actor.playerData.name = data.name;
+    actor.SetCharacterType(data.characterTypeId);
+    actor.SetCharacterTexture(data.skinTexture);
+    actor.SetAnimation(data.finishAnimationId);
+    return;
+  }
+  actor.playerData.name = DataScripts::FakeNicknames::GetRandomName();
+  if (auto* ai = dynamic_cast<AI::AIController*>(&actor)) {
+    ai->GenerateRandomCharType();
+    ai->GenerateRandomSkin();
+    ai->GenerateRandomAnimation();
+  }
+}
+
+void GamePlayManager::SetUpLeaderBar() {
+  auto colorOf = [this](size_t i) {
+    ActorControllerBase* a = i < _activeActors.size() ? _activeActors[i].Get() : nullptr;
+    return a ? a->playerData.skinColor : engine::Color::White();
+  };
+  _leaderBar.SetUp(_activeActors.size() > 2, colorOf(0), colorOf(1), colorOf(2));
+}
+
+void GamePlayManager::LoadBonusLevel() {
+  SeasonManager::SetLastPlayedBonusLevelSeason(SeasonManager::CurrentSeason());
+  onLoadBonusLevelCalled.Invoke();
+}
+
+void GamePlayManager::StartGame() {
+  engine::Log::Info("processing 2");
+  isGameStarted = true;
+}
+
+void GamePlayManager::LevelCompleted() {
+  if (_ranked) return;
+  _ranked = true;
+  engine::Log::Info("processing 3");
+  ActorControllerBase* player = Player();
+  if (player) player->IsLevelCompleted = true;
+  onPlayerCompletedLevel.Invoke();
+  race_rules::AppendUnfinishedByLength(_activeActors, _finishedActors, [](const engine::Ref<ActorControllerBase>& a) {
+    return a ? a->CompletedPathLength() : 0.0f;
+  });
+  int rank = race_rules::RankOf(_finishedActors, engine::Ref<ActorControllerBase>(player));
+  GameManager* game = GameManager::Instance.Get();
+  if (!FirebaseController::BonusLevelOn && game)
+    game->SetGoldCount(game->GoldCount() + GameManager::GetEarnedGoldCountForRank(rank, GetActivePlayerCount()));
+  _opponentsForNextTour.clear();
+  for (const auto& ref : race_rules::OpponentsForNextTour(
+           _finishedActors, rank, [player](const engine::Ref<ActorControllerBase>& a) { return a.Get() == player; }))
+    if (ActorControllerBase* a = ref.Get()) _opponentsForNextTour.push_back(a->playerData);
+
+  bool last = rank == static_cast<int>(_finishedActors.size());
+  engine::Ref<GamePlayManager> self(this);
+  auto report = [self, rank] {
+    if (GamePlayManager* race = self.Get()) race->AfterRanking(rank);
+  };
+  if (auto* handler = ToolScripts::BasicCoroutineHandler::Instance.Get()) {
+    handler->WaitForSeconds(last ? kRankingDelayWhenLast : kRankingDelay, report);
+  } else {
+    report();
+  }
+}
+
+void GamePlayManager::AfterRanking(int rank) {
+  _isLevelInitialized = false;
+  SetAiPower(race_rules::AiPowerAfterRace(AiPower(), rank, LevelSucceededPoint(), LevelFailedPoint()));
+  LevelManager* levels = LevelManager::Instance.Get();
+  onLevelCompleted.Invoke(levels ? levels->CurrentLevel : nullptr, rank);
+}
+
+void GamePlayManager::BonusLevelCompleted(int completedActorCount) {
+  engine::Ref<GamePlayManager> self(this);
+  auto pay = [self, completedActorCount] {
+    GamePlayManager* race = self.Get();
+    if (!race) return;
+    if (GameManager* game = GameManager::Instance.Get())
+      game->SetGoldCount(game->GoldCount() + completedActorCount * FirebaseController::BonusLevelGoldPerActor);
+    race->onBonusLevelCompleted.Invoke(completedActorCount);
+  };
+  if (auto* handler = ToolScripts::BasicCoroutineHandler::Instance.Get()) {
+    handler->WaitForSeconds(kBonusResultDelay, pay);
+  } else {
+    pay();
+  }
+}
+
+void GamePlayManager::Update() {
+  if (!isGameStarted || !_isLevelInitialized || CurrentLevelIsBonus()) return;
+  auto ratio = [this](size_t i) {
+    ActorControllerBase* a = i < _activeActors.size() ? _activeActors[i].Get() : nullptr;
+    return a ? a->GetCompletedPathRatio() : 0.0f;
+  };
+  _leaderBar.UpdatePlayersProgres(ratio(0), ratio(1), ratio(2));
+}
+
+void GamePlayManager::LateUpdate() {
+  if (_isLevelInitialized) UpdateCameraData(CurrentLevelIsBonus());
+}
+
+StageScript* GamePlayManager::CameraStage(bool isBonusLevel) const {
+  // The bonus racers' stage comes with the bonus level.
+  if (isBonusLevel) return nullptr;
+  ActorControllerBase* player = Player();
+  return player ? player->CurrentStage() : nullptr;
+}
+
+void GamePlayManager::UpdateCameraData(bool isBonusLevel) {
+  engine::Camera* camera = isBonusLevel ? bonusLevelCamera.Get() : gameCamera.Get();
+  engine::Transform* rig = camera ? camera->GetTransform().Parent() : nullptr;
+  StageScript* stage = CameraStage(isBonusLevel);
+  ActorControllerBase* player = Player();
+  if (!rig || !stage || (!isBonusLevel && !player)) return;
+  const CameraData& data = stage->cameraData;
+  float dt = engine::Time::DeltaTime();
+  if (!stage->cameraFollowRotation || isBonusLevel) {
+    engine::Transform& followed = isBonusLevel ? stage->GetTransform() : player->GetTransform();
+    engine::Quat yaw = engine::Quat::Euler(0.0f, stage->Rotation.EulerAngles().y, 0.0f);
+    engine::Vec3 target = followed.Position() + yaw * data.positionOffset;
+    engine::Quat targetRotation = stage->Rotation * data.rotationOffset;
+    float t = (isBonusLevel ? 2.0f : 5.0f) * dt;
+    rig->SetPosition(engine::Lerp(rig->Position(), target, t));
+    rig->SetRotation(engine::Slerp(rig->Rotation(), targetRotation, t));
+  } else {
+    float scale = player->GetTransform().LocalScale().x;
+    engine::Vec3 target = scale != 0.0f ? data.positionOffset * (1.0f / scale) : data.positionOffset;
+    rig->SetLocalPosition(engine::Lerp(rig->LocalPosition(), target, 3.0f * dt));
+    rig->SetLocalRotation(engine::Slerp(rig->LocalRotation(), data.rotationOffset, 3.0f * dt));
+  }
+  float from = gameCamera ? gameCamera->fieldOfView : camera->fieldOfView;
+  camera->fieldOfView = engine::Lerp(from, data.fov, 3.0f * dt);
+}
+
+void GamePlayManager::ShakeCamera(float intensity, float time) {
+  engine::Camera* camera = gameCamera.Get();
+  if (!camera) return;
+  if (auto* shake = camera->GetComponent<ToolScripts::Shake>()) shake->ShakeTrigger(time, intensity, {});
+}

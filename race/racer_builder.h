@@ -1,0 +1,32 @@
+#pragma once
+// Turns racer definitions into scene objects. A racer is
+//   root (PlayerController or ActorControllerBase; tag "Player" for the player)
+//     model per character (Animator, one movement animation per move type, CharacterBase,
+//                          AnimController); all models start active, the first one selected
+//       inner body (CapsuleCollider, Rigidbody without gravity, frozen): at (offset, 0, 0)
+//         body mesh (MeshRenderer)
+//         pelvis (kinematic Rigidbody): the ragdoll's root
+// The hierarchy is assembled inactive and switched on at the end, so every component wakes with
+// its references in place.
+
+#include <memory>
+#include <vector>
+
+#include "engine/animator/animator_controller.h"
+#include "race/racer_definition.h"
+
+namespace engine {
+class Scene;
+class Transform;
+}  // namespace engine
+class ActorControllerBase;
+
+/// Builds one racer under `parent`. Without a controller the models use the minimal one.
+ActorControllerBase& BuildRacer(engine::Scene& scene, const RacerDefinition& racer,
+                                const std::vector<MoveAnimDefinition>& anims,
+                                std::shared_ptr<const engine::AnimatorController> controller,
+                                engine::Transform* parent = nullptr);
+
+/// Builds every racer of the scene definition, in order.
+std::vector<ActorControllerBase*> BuildRacers(engine::Scene& scene, const RacerSceneDefinition& definition,
+                                              std::shared_ptr<const engine::AnimatorController> controller);

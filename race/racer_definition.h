@@ -1,0 +1,51 @@
+#pragma once
+// What a racer scene file describes: the racers, each with its character models, and the
+// movement animations every model gets. Built into scene objects by racer_builder.h.
+
+#include <string>
+#include <vector>
+
+#include "engine/core/math.h"
+#include "levels/move_type.h"
+
+struct MoveAnimDefinition {
+  MoveType moveType = MoveType::run;
+  /// The animator layer; by default the move type's own number.
+  int layerIndex = 0;
+  float startDuration = 0.0f;
+  float endDuration = 0.0f;
+  /// The run's ramp per frame.
+  float runAnimSmoothness = 0.1f;
+};
+
+struct CharacterModelDefinition {
+  int characterId = 0;
+  /// Body colour of the model.
+  engine::Color color = engine::Color::White();
+  /// Sideways lane of the inner body.
+  float positionOffset = 0.0f;
+};
+
+struct RacerDefinition {
+  std::string name;
+  bool player = false;
+  float actorSpeed = 2.0f;
+  int finishAnimationId = 0;
+  /// The first is the model shown at start.
+  std::vector<CharacterModelDefinition> characters;
+};
+
+struct RacerSceneDefinition {
+  /// The character animator, relative to the content folder.
+  std::string animator = "animators/character.json";
+  /// One entry per move type, the run first.
+  std::vector<MoveAnimDefinition> anims;
+  std::vector<RacerDefinition> racers;
+};
+
+/// The ten movement animations with the game's timings: the run first, every move on the layer
+/// of its own number.
+std::vector<MoveAnimDefinition> DefaultMoveAnims();
+/// The player and three AI racers, each with three models; what the game runs when the racer
+/// scene file cannot be read.
+RacerSceneDefinition DefaultRacerScene();
