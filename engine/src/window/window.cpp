@@ -51,6 +51,14 @@ std::unique_ptr<Window> Window::Create(const WindowConfig& config, std::string* 
   SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
   SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return fail("no display (SDL video could not start)");
+  // SDL falls back to its offscreen driver when no display answers. A window nobody can see is
+  // only wanted when asked for by name (screenshots and tests).
+  const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+  if (IsOffscreen() && !(asked && std::strstr(asked, "offscreen"))) {
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    if (error) *error = "DISPLAY and WAYLAND_DISPLAY are unset or unreachable";
+    return nullptr;
+  }
 
   auto impl = std::make_unique<Impl>();
   impl->config = config;
