@@ -1,0 +1,154 @@
+// Ray casts: distance, layer mask, triggers, the collider hit inside a compound, mesh surfaces.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/core/log.h"
+#include "engine/physics/mesh_collider.h"
+#include "physics_fixture.h"
+
+namespace {
+
+using engine::QueryTriggers;
+using engine::RaycastHit;
+using engine::Vec3;
+using physicstest::PhysicsTest;
+
+TEST_F(PhysicsTest, RayHitsTheNearestColliderWithinTheDistance) {
+  engine::GameObject& ground = Ground();  // top face at y = 0
+  engine::GameObject& shelf = Create("shelf");
+  shelf.GetTransform().SetPosition({0, 2, 0});
+  shelf.AddComponent<engine::BoxCollider>().SetSize({1, 0.2f, 1});
+  RaycastHit hit;
+  ASSERT_TRUE(World().Raycast({0, 5, 0}, {0, -1, 0}, hit));
+  EXPECT_EQ(hit.gameObject, &shelf);
+  EXPECT_NEAR(hit.distance, 2.9f, 1e-4f);
+  EXPECT_NEAR(hit.point.y, 2.1f, 1e-4f);
+  EXPECT_NEAR(hit.normal.y, 1.0f, 1e-4f);
+  EXPECT_EQ(hit.rigidbody, nullptr);
+  // Beside the shelf the ground is 5 away: found within 5.01, not within 4.99.
+  EXPECT_TRUE(World().Raycast({2, 5, 0}, {0, -1, 0}, hit, 5.01f));
+  EXPECT_EQ(hit.gameObject, &ground);
+  EXPECT_FALSE(World().Raycast({2, 5, 0}, {0, -1, 0}, hit, 4.99f));
+  // The direction need not be unit length; a zero one hits nothing.
+  EXPECT_TRUE(World().Raycast({2, 5, 0}, {0, -10, 0}, 5.01f));
+  EXPECT_FALSE(World().Raycast({2, 5, 0}, {0, 0, 0}));
+}
+
+TEST_F(PhysicsTest, RayHonoursTheLayerMaskAndTheTriggerChoice) {
+  engine::GameObject& ground = Ground();
+  ground.SetLayer(3);
+  engine::GameObject& roof = Create("roof");
+  roof.GetTransform().SetPosition({0, 2, 0});
+  roof.AddComponent<engine::BoxCollider>();
+  roof.SetLayer(4);
+  engine::GameObject& mist = Create("mist");
+  mist.GetTransform().SetPosition({0, 4, 0});
+  mist.AddComponent<engine::BoxCollider>().SetTrigger(true);
+  engine::GameObject& hidden = Create("hidden");
+  hidden.GetTransform().SetPosition({0, 6, 0});
+  hidden.AddComponent<engine::BoxCollider>();
+  hidden.SetLayer(engine::kIgnoreRaycastLayer);
+
+  struct Case {
+    uint32_t mask;
+    QueryTriggers triggers;
+    const char* expected;  // null: no hit
+  };
+  const Case cases[] = {
+      {engine::kDefaultRaycastLayers, QueryTriggers::UseGlobal, "mist"},
+      {engine::kDefaultRaycastLayers, QueryTriggers::Ignore, "roof"},
+      {engine::kAllLayers, QueryTriggers::Ignore, "hidden"},
+      {1u << 3, QueryTriggers::Collide, "ground"},
+      {(1u << 3) | (1u << 4), QueryTriggers::Ignore, "roof"},
+      {1u << 5, QueryTriggers::Collide, nullptr},
+  };
+  for (const Case& c : cases) {
+    RaycastHit hit;
+    bool found = World().Raycast({0, 10, 0}, {0, -1, 0}, hit, 100.0f, c.mask, c.triggers);
+    if (!c.expected) {
+      EXPECT_FALSE(found) << c.mask;
+      continue;
+    }
+    ASSERT_TRUE(found) << c.expected;
+    EXPECT_EQ(hit.gameObject->Name(), c.expected);
+  }
+  World().SetQueriesHitTriggers(false);
+  RaycastHit hit;
+  ASSERT_TRUE(World().Raycast({0, 10, 0}, {0, -1, 0}, hit));
+  EXPECT_EQ(hit.gameObject->Name(), "roof");
+}
+
+TEST_F(PhysicsTest, RayNamesTheChildColliderOfABody) {
+  engine::GameObject& root = Create("body");
+  for (float x : {-2.0f, 2.0f}) {
+    engine::GameObject& part = Create(x < 0 ? "left" : "right", &root.GetTransform());
+    part.GetTransform().SetLocalPosition({x, 0, 0});
+    part.AddComponent<engine::SphereCollider>();
+    if (x > 0) part.SetLayer(7);
+  }
+  engine::Rigidbody& rb = root.AddComponent<engine::Rigidbody>();
+  rb.SetKinematic(true);
+  RaycastHit hit;
+  ASSERT_TRUE(World().Raycast({2, 5, 0}, {0, -1, 0}, hit));
+  EXPECT_EQ(hit.gameObject->Name(), "right");
+  EXPECT_EQ(hit.rigidbody, &rb);
+  EXPECT_NEAR(hit.distance, 4.5f, 1e-3f);
+  EXPECT_FALSE(World().Raycast({2, 5, 0}, {0, -1, 0}, hit, 10.0f, ~(1u << 7)));
+  ASSERT_TRUE(World().Raycast({-2, 5, 0}, {0, -1, 0}, hit, 10.0f, ~(1u << 7)));
+  EXPECT_EQ(hit.gameObject->Name(), "left");
+}
+
+TEST_F(PhysicsTest, RayStartingInsideAColliderPassesThroughIt) {
+  // A probe from inside the probing body (a ground check) sees what lies beneath the body.
+  Ground();
+  Ball({0, 0.5f, 0});
+  engine::GameObject& crate = Create("crate");
+  crate.GetTransform().SetPosition({3, 0.5f, 0});
+  crate.AddComponent<engine::BoxCollider>();
+  for (float x : {0.0f, 3.0f}) {
+    RaycastHit hit;
+    ASSERT_TRUE(World().Raycast({x, 0.6f, 0}, {0, -1, 0}, hit, 0.62f));
+    EXPECT_EQ(hit.gameObject->Name(), "ground") << x;
+    EXPECT_NEAR(hit.distance, 0.6f, 1e-4f);
+  }
+}
+
+TEST_F(PhysicsTest, StaticTriangleMeshIsHitOnItsSurface) {
+  // A ramp: one quad rising from y = 0 at z = 0 to y = 2 at z = 4, 2 wide.
+  std::vector<engine::Vertex> v(4);
+  v[0].position = {-1, 0, 0};
+  v[1].position = {1, 0, 0};
+  v[2].position = {1, 2, 4};
+  v[3].position = {-1, 2, 4};
+  auto mesh = std::make_shared<engine::Mesh>("ramp", v, std::vector<uint32_t>{0, 2, 1, 0, 3, 2});
+  engine::GameObject& ramp = Create("ramp");
+  ramp.AddComponent<engine::MeshCollider>().SetSharedMesh(mesh);
+  RaycastHit hit;
+  ASSERT_TRUE(World().Raycast({0, 5, 2}, {0, -1, 0}, hit));
+  EXPECT_NEAR(hit.point.y, 1.0f, 1e-2f);
+  EXPECT_GT(hit.normal.y, 0.8f);
+  // A ball rolls down it.
+  engine::Rigidbody& ball = Ball({0, 2.6f, 3.5f});
+  Simulate(100);
+  EXPECT_LT(ball.GetTransform().Position().z, 0.5f);
+  EXPECT_GT(ball.GetTransform().Position().y, -5.0f);
+}
+
+TEST_F(PhysicsTest, MeshColliderWithoutAMeshWarnsAndCollidesWithNothing) {
+  std::vector<std::string> warnings;
+  auto old = engine::Log::SetSink([&](engine::LogLevel level, std::string_view line) {
+    if (level == engine::LogLevel::Warning) warnings.emplace_back(line);
+  });
+  engine::GameObject& o = Create("broken");
+  o.AddComponent<engine::MeshCollider>();
+  EXPECT_FALSE(World().Raycast({0, 5, 0}, {0, -1, 0}));
+  Simulate(1);
+  engine::Log::SetSink(old);
+  ASSERT_EQ(warnings.size(), 1u);
+  EXPECT_NE(warnings[0].find("\"broken\""), std::string::npos);
+}
+
+}  // namespace
