@@ -20,7 +20,8 @@ Engine::Engine(EngineConfig config) : config_(config) {
 Engine::~Engine() {
   scene_->Clear();
   scene_.reset();
-  systems_.clear();
+  // Last added first: a renderer goes before the window whose context it draws into.
+  while (!systems_.empty()) systems_.pop_back();
   if (g_engine == this) g_engine = nullptr;
 }
 
