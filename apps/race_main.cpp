@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "core/game_scene.h"
 #include "engine/app/engine.h"
 #include "engine/core/log.h"
 #include "engine/core/random.h"
@@ -69,8 +70,18 @@ int main(int argc, char** argv) {
   // Until levels are assembled, windowed runs show the renderer's demo track.
   const bool showDemo = !options.headless;
   const bool followTrack = options.screenshot.empty();
-  engine.GetScene().RegisterScene("Game", [showDemo, followTrack](engine::Scene& scene) {
+  GameStartOptions game;
+  game.remoteConfigPath = options.remoteConfig;
+  game.tunes = options.tunes;
+  if (options.trace)
+    game.trace = [](std::string_view line) {
+      std::fwrite(line.data(), 1, line.size(), stdout);
+      std::fputc('\n', stdout);
+      std::fflush(stdout);
+    };
+  engine.GetScene().RegisterScene("Game", [showDemo, followTrack, game](engine::Scene& scene) {
     if (showDemo) engine::BuildDemoScene(scene, {5, followTrack});
+    BuildGameScene(scene, game);
   });
   engine.GetScene().LoadScene("Game");
 

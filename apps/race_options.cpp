@@ -59,6 +59,17 @@ RaceOptionsResult ParseRaceOptions(const std::vector<std::string>& args) {
       if (const std::string* v = value("--screenshot")) o.screenshot = *v;
     } else if (a == "--prefs") {
       if (const std::string* v = value("--prefs")) o.prefs = *v;
+    } else if (a == "--trace") {
+      o.trace = true;
+    } else if (a == "--remote-config") {
+      if (const std::string* v = value("--remote-config")) o.remoteConfig = *v;
+    } else if (a == "--tune") {
+      if (const std::string* v = value("--tune")) {
+        if (v->find('=') == std::string::npos || v->front() == '=')
+          r.errors.push_back("--tune expects KEY=VALUE, got \"" + *v + "\"");
+        else
+          o.tunes.push_back(*v);
+      }
     } else {
       r.errors.push_back("unknown option \"" + a + "\"");
     }
@@ -75,5 +86,9 @@ std::string RaceUsage() {
          "  --screenshot FILE  write the last frame's screen to FILE (PNG); needs a window or\n"
          "                     SDL_VIDEODRIVER=offscreen\n"
          "  --prefs PATH       keep the player's progress in PATH (\":memory:\" keeps nothing)\n"
+         "  --trace            print one JSON line per notable game event (docs/trace.md)\n"
+         "  --remote-config F  read remote-configuration values from the JSON file F\n"
+         "                     (default: remote_config.json beside the --prefs file, if present)\n"
+         "  --tune KEY=VALUE   set one remote-configuration value (repeatable; docs/tuning.md)\n"
          "  --help             print this text\n";
 }

@@ -19,6 +19,12 @@ struct RaceOptions {
   bool help = false;
   /// PNG file to write with the screen of the last frame; empty = none. Needs a window.
   std::string screenshot;
+  /// Print one JSON line per notable game event on stdout.
+  bool trace = false;
+  /// JSON file of remote-configuration values; empty = remote_config.json beside the store.
+  std::string remoteConfig;
+  /// Single remote-configuration values, "KEY=VALUE", in command-line order.
+  std::vector<std::string> tunes;
 
   /// Frames of a headless run with neither --frames nor --seconds.
   static constexpr int64_t kDefaultHeadlessFrames = 600;

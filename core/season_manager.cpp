@@ -70,9 +70,12 @@ void SeasonManager::FailSeason() {
 
 void SeasonManager::OnGameFinished(LevelPtr level, int rank) {
   GamePlayManager* race = GamePlayManager::Instance.Get();
-  int activeRacers = race ? race->GetActivePlayerCount() : 0;
+  RecordRaceResult(std::move(level), rank, race ? race->GetActivePlayerCount() : 0);
+}
+
+void SeasonManager::RecordRaceResult(LevelPtr level, int rank, int activeRacerCount) {
   std::function<void(UserActionOnFinish)> onChoice;
-  if (rank < activeRacers) {
+  if (rank < activeRacerCount) {
     CompleteStage();
     if (CurrentStage() < StageCountInCurrentSeason()) {
       GameFinishState = ::GameFinishState::LevelCompleted;

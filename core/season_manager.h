@@ -52,8 +52,12 @@ class SeasonManager {
   void CompleteStage();
   void FinishSeason();
   void FailSeason();
-  /// Result of a normal race; `rank` is the player's place, from 1.
+  /// Result of a normal race; `rank` is the player's place, from 1, among the race manager's
+  /// active racers.
   void OnGameFinished(LevelPtr level, int rank);
+  /// The same with the field size given: the player won a stage unless `rank` is the last of
+  /// `activeRacerCount` places.
+  void RecordRaceResult(LevelPtr level, int rank, int activeRacerCount);
   void OnBonusLevelFinished(int completedActorCount);
   /// Hands the player's next result-screen choice to `callback`, one frame after it was made at
   /// the earliest, then puts the pending choice back to Nothing. A second call while one is
