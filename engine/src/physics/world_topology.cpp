@@ -76,6 +76,9 @@ PhysicsWorld::Impl::Impl(const PhysicsSettings& s) : settings(s) {
   world_->getPairCache()->setOverlapFilterCallback(filter_.get());
   world_->setGravity(physics_internal::ToBt(settings.gravity));
   world_->getSolverInfo().m_numIterations = settings.solverIterations;
+  // Joints correct 80 % of their drift per iteration instead of Bullet's 20 %: a hanging chain
+  // of ten links then stays within a centimetre at one sub-step instead of several.
+  world_->getSolverInfo().m_erp = 0.8f;
 }
 
 PhysicsWorld::Impl::~Impl() {
