@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <memory>
+#include <vector>
 
 #include "engine/app/engine.h"
 #include "engine/physics/box_collider.h"
@@ -23,6 +24,7 @@ struct Stage {
   engine::Engine engine;
   engine::PhysicsWorld* world;
   std::vector<engine::Rigidbody*> sweepers;
+  std::vector<engine::Rigidbody*> bodies;
 
   Stage() {
     world = &engine.AddSystem(std::make_unique<engine::PhysicsWorld>());
@@ -38,7 +40,8 @@ struct Stage {
       } else {
         o.AddComponent<engine::BoxCollider>();
       }
-      o.AddComponent<engine::Rigidbody>().SetVelocity({0, 0, 0.5f * static_cast<float>(i % 3)});
+      bodies.push_back(&o.AddComponent<engine::Rigidbody>());
+      bodies.back()->SetVelocity({0, 0, 0.5f * static_cast<float>(i % 3)});
     }
     for (int i = 0; i < 8; ++i) {
       engine::GameObject& o = s.CreateObject("hammer");
@@ -70,8 +73,10 @@ struct Stage {
   }
 };
 
+// Argument: sub-steps per step (4 is what jointed chains are run with).
 void BM_StepOf40Bodies(benchmark::State& state) {
   Stage stage;
+  stage.world->SetSubsteps(static_cast<int>(state.range(0)));
   int n = 0;
   for (int i = 0; i < 200; ++i) stage.Step(n++);  // settle: contacts made, pools grown
   long long before = benchsupport::Allocations();
@@ -83,7 +88,10 @@ void BM_StepOf40Bodies(benchmark::State& state) {
   state.counters["allocs/step"] =
       static_cast<double>(benchsupport::Allocations() - before) / static_cast<double>(steps);
   state.counters["bodies"] = stage.world->BodyCount();
+  int awake = 0;
+  for (engine::Rigidbody* rb : stage.bodies) awake += rb->IsSleeping() ? 0 : 1;
+  state.counters["awake"] = awake;
 }
-BENCHMARK(BM_StepOf40Bodies)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_StepOf40Bodies)->Arg(1)->Arg(4)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

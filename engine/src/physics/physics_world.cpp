@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "bullet_math.h"
 #include "engine/core/log.h"
@@ -21,7 +22,12 @@ using physics_internal::FromBt;
 using physics_internal::ToBt;
 
 namespace {
-PhysicsWorld* g_current = nullptr;
+// Live worlds, newest last: Current() is the newest, and the one before it comes back when a
+// newer one (an authoring tool's, say) goes away.
+std::vector<PhysicsWorld*>& Worlds() {
+  static std::vector<PhysicsWorld*> worlds;
+  return worlds;
+}
 
 bool ValidLayer(int layer) {
   if (layer >= 0 && layer < kLayerCount) return true;
@@ -34,14 +40,12 @@ PhysicsWorld::PhysicsWorld(PhysicsSettings settings) {
   settings.substeps = std::clamp(settings.substeps, 1, 16);
   settings.solverIterations = std::clamp(settings.solverIterations, 1, 100);
   impl_ = std::make_unique<Impl>(settings);
-  g_current = this;
+  Worlds().push_back(this);
 }
 
-PhysicsWorld::~PhysicsWorld() {
-  if (g_current == this) g_current = nullptr;
-}
+PhysicsWorld::~PhysicsWorld() { std::erase(Worlds(), this); }
 
-PhysicsWorld* PhysicsWorld::Current() { return g_current; }
+PhysicsWorld* PhysicsWorld::Current() { return Worlds().empty() ? nullptr : Worlds().back(); }
 
 void PhysicsWorld::PhysicsStep(float step) {
   if (impl_->settings.autoSimulation) impl_->Simulate(step);

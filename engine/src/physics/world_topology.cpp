@@ -84,13 +84,13 @@ PhysicsWorld::Impl::Impl(const PhysicsSettings& s) : settings(s) {
 PhysicsWorld::Impl::~Impl() {
   for (auto& j : joints_) {
     if (j->constraint) world_->removeConstraint(j->constraint.get());
-    j->joint->runtime_ = {};
+    j->joint->runtime_.Reset();
   }
   for (auto& b : bodies_)
     if (b->inWorld) world_->removeCollisionObject(b->bt.get());
   for (auto& b : bodies_)
-    if (b->kind == BodyKind::Rigid) b->rigidbody->runtime_ = {};
-  for (auto& c : colliders_) c->collider->runtime_ = {};
+    if (b->kind == BodyKind::Rigid) b->rigidbody->runtime_.Reset();
+  for (auto& c : colliders_) c->collider->runtime_.Reset();
 }
 
 int PhysicsWorld::Impl::JointCount() const {

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "engine/physics/capsule_collider.h"
+#include "engine/physics/character_joint.h"
 #include "physics_fixture.h"
 
 namespace {
@@ -216,6 +217,22 @@ TEST_F(PhysicsTest, DeactivatingAndDestroyingRemoveBodies) {
   Step();
   EXPECT_EQ(World().BodyCount(), 1);
   EXPECT_EQ(World().ColliderCount(), 1);
+}
+
+TEST_F(PhysicsTest, ComponentsOutliveTheirWorldSafely) {
+  auto other = std::make_unique<engine::PhysicsWorld>();
+  ASSERT_EQ(engine::PhysicsWorld::Current(), other.get());
+  engine::Rigidbody& rb = Ball({0, 5, 0});
+  rb.Owner().AddComponent<engine::CharacterJoint>();
+  other->Simulate(0.02f);
+  EXPECT_EQ(other->BodyCount(), 1);
+  other.reset();
+  EXPECT_EQ(engine::PhysicsWorld::Current(), &World());
+  EXPECT_EQ(rb.Slot(), nullptr);
+  rb.AddForce({0, 1, 0});  // ignored without a world
+  rb.Owner().SetActive(false);
+  Scene().Destroy(rb.Owner());
+  Step();
 }
 
 TEST_F(PhysicsTest, RigidbodyAddedLaterAdoptsTheColliderAndRemovingItLeavesScenery) {

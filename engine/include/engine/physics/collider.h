@@ -63,6 +63,7 @@ class Collider : public Component {
     Runtime() = default;
     Runtime(const Runtime&) {}
     Runtime& operator=(const Runtime&) { return *this; }
+    void Reset() { world = nullptr, slot = nullptr; }
     PhysicsWorld* world = nullptr;
     physics_internal::ColliderSlot* slot = nullptr;
   };

@@ -75,6 +75,7 @@ class Joint : public Component {
     Runtime() = default;
     Runtime(const Runtime&) {}
     Runtime& operator=(const Runtime&) { return *this; }
+    void Reset() { world = nullptr, slot = nullptr; }
     PhysicsWorld* world = nullptr;
     physics_internal::JointSlot* slot = nullptr;
   };

@@ -44,7 +44,7 @@ class PhysicsWorld final : public EngineSystem {
   PhysicsWorld(const PhysicsWorld&) = delete;
   PhysicsWorld& operator=(const PhysicsWorld&) = delete;
 
-  /// The world most recently created and still alive, or null.
+  /// The newest world still alive, or null.
   static PhysicsWorld* Current();
 
   /// The engine's physics step: Simulate(step) while automatic simulation is on.

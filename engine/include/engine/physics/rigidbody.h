@@ -108,6 +108,7 @@ class Rigidbody final : public Component {
     Runtime() = default;
     Runtime(const Runtime&) {}
     Runtime& operator=(const Runtime&) { return *this; }
+    void Reset() { world = nullptr, slot = nullptr; }
     PhysicsWorld* world = nullptr;
     physics_internal::BodySlot* slot = nullptr;
   };
