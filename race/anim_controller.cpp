@@ -117,6 +117,8 @@ void AnimController::EnableRagdoll(Vec3 force) {
   SetInnerState(false);
   if (engine::Rigidbody* p = pelvis.Get()) {
     p->Owner().SetActive(true);
+    // The pelvis goes limp as a free body (the ragdoll's root) and takes the push, mass ignored.
+    p->SetKinematic(false);
     p->AddForce(force * kRagdollForceShare, engine::ForceMode::VelocityChange);
   }
   StartRoutine(HideBodyLater());
@@ -132,7 +134,11 @@ void AnimController::DisableRagdoll() {
   if (CharacterBase* c = _character.Get()) c->ResetPlayer();
   if (engine::Rigidbody* p = pelvis.Get()) {
     p->Owner().SetActive(true);
+    p->SetVelocity(Vec3::Zero());
+    p->SetAngularVelocity(Vec3::Zero());
+    p->SetKinematic(true);
     p->GetTransform().SetLocalPosition(pelvisLocalPosition);
+    p->GetTransform().SetLocalRotation(engine::Quat::Identity());
   }
   isRagdollActive = false;
 }

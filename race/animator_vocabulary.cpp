@@ -22,9 +22,14 @@ std::shared_ptr<const engine::AnimatorController> BuildMinimalController() {
     engine::AnimatorLayer layer;
     layer.name = "Layer " + std::to_string(i);
     layer.defaultWeight = i == 0 ? 1.0f : 0.0f;
-    engine::AnimatorState idle;
-    idle.name = "Idle";
-    layer.states.push_back(idle);
+    // Layer 0 runs in "Locomotion" and can be sent straight to "Idle" (a respawn onto a climb).
+    engine::AnimatorState state;
+    state.name = i == 0 ? "Locomotion" : layer.name;
+    layer.states.push_back(state);
+    if (i == 0) {
+      state.name = "Idle";
+      layer.states.push_back(state);
+    }
     controller->layers.push_back(std::move(layer));
   }
   controller->Finalize();

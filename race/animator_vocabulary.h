@@ -35,8 +35,8 @@ inline constexpr std::array<int, 9> BoolParameters = {IsForwardClimb, IsUpClimb,
 /// Animator layers of a character; each movement animation owns one.
 inline constexpr int LayerCount = 10;
 
-/// A controller with every parameter and layer above and an "Idle" state on each layer (layer 0
-/// at full weight). Racers fall back to it when the authored character animator cannot be read,
+/// A controller with every parameter and layer above: layer 0 (at full weight) holds
+/// "Locomotion" and "Idle", the others one still state each. Racers fall back to it when the authored character animator cannot be read,
 /// so they still run, turn and dance by the numbers; tests use it for the same reason.
 std::shared_ptr<const engine::AnimatorController> BuildMinimalController();
 

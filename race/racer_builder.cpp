@@ -5,6 +5,7 @@
 #include "engine/animator/animator.h"
 #include "engine/physics/capsule_collider.h"
 #include "engine/physics/rigidbody.h"
+#include "engine/physics/sphere_collider.h"
 #include "engine/render/material.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/primitives.h"
@@ -18,6 +19,7 @@
 #include "race/anim_controller.h"
 #include "race/animator_vocabulary.h"
 #include "race/character_base.h"
+#include "race/ai_controller.h"
 #include "race/player_controller.h"
 
 using engine::Vec3;
@@ -67,16 +69,18 @@ CharacterBase& BuildModel(engine::Scene& scene, engine::Transform& racer, const 
   body.SetUseGravity(false);
   body.SetConstraints(engine::kFreezeAll);
 
-  engine::GameObject& mesh = scene.CreateObject("Body Mesh", &inner.GetTransform());
-  mesh.GetTransform().SetLocalPosition({0, kBodyHeight / 2, 0});
+  // The pelvis carries the visible body: when the racer is knocked down it goes limp and flies.
+  engine::GameObject& pelvisObject = scene.CreateObject("Pelvis", &inner.GetTransform());
+  pelvisObject.GetTransform().SetLocalPosition({0, kPelvisHeight, 0});
+  pelvisObject.AddComponent<engine::SphereCollider>().SetRadius(kBodyRadius);
+  auto& pelvis = pelvisObject.AddComponent<engine::Rigidbody>();
+  pelvis.SetKinematic(true);
+
+  engine::GameObject& mesh = scene.CreateObject("Body Mesh", &pelvisObject.GetTransform());
+  mesh.GetTransform().SetLocalPosition({0, kBodyHeight / 2 - kPelvisHeight, 0});
   mesh.GetTransform().SetLocalScale({2 * kBodyRadius, kBodyHeight / 2, 2 * kBodyRadius});
   auto& renderer = mesh.AddComponent<engine::MeshRenderer>(
       engine::Primitives::Capsule(), engine::Material::Create(engine::ShaderKind::Lit, def.color, "racer body"));
-
-  engine::GameObject& pelvisObject = scene.CreateObject("Pelvis", &inner.GetTransform());
-  pelvisObject.GetTransform().SetLocalPosition({0, kPelvisHeight, 0});
-  auto& pelvis = pelvisObject.AddComponent<engine::Rigidbody>();
-  pelvis.SetKinematic(true);
 
   auto& animator = model.AddComponent<engine::Animator>();
   animator.SetController(controller);
@@ -103,8 +107,8 @@ ActorControllerBase& BuildRacer(engine::Scene& scene, const RacerDefinition& def
   if (!controller) controller = AnimatorVocabulary::BuildMinimalController();
   engine::GameObject& root = scene.CreateObject(def.name.empty() ? "Racer" : def.name, parent);
   root.SetActive(false);
-  ActorControllerBase* racer = def.player ? &root.AddComponent<PlayerController>()
-                                          : &root.AddComponent<ActorControllerBase>();
+  ActorControllerBase* racer = def.player ? static_cast<ActorControllerBase*>(&root.AddComponent<PlayerController>())
+                                          : &root.AddComponent<AI::AIController>();
   if (def.player) root.SetTag(std::string(Tags::Player));
   racer->actorSpeed = def.actorSpeed;
   racer->playerData.name = def.name;

@@ -4,8 +4,9 @@
 //     model per character (Animator, one movement animation per move type, CharacterBase,
 //                          AnimController); all models start active, the first one selected
 //       inner body (CapsuleCollider, Rigidbody without gravity, frozen): at (offset, 0, 0)
-//         body mesh (MeshRenderer)
-//         pelvis (kinematic Rigidbody): the ragdoll's root
+//         pelvis (kinematic Rigidbody, SphereCollider): the ragdoll's root, goes limp on a
+//                 knock-down
+//           body mesh (MeshRenderer)
 // The hierarchy is assembled inactive and switched on at the end, so every component wakes with
 // its references in place.
 

@@ -29,6 +29,8 @@ struct CharacterModelDefinition {
 struct RacerDefinition {
   std::string name;
   bool player = false;
+  /// Neither the player nor an AI: a racer that only moves when told to (tests, benchmarks).
+  bool plain = false;
   float actorSpeed = 2.0f;
   int finishAnimationId = 0;
   /// The first is the model shown at start.
