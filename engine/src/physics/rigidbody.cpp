@@ -122,6 +122,20 @@ Quat Rigidbody::Rotation() const {
   return s && s->hasMoveRotation ? s->moveRotation : GetTransform().Rotation();
 }
 
+// The transform is the body's pose between steps; the world reads a changed transform as a
+// teleport before the next step.
+void Rigidbody::SetPosition(Vec3 position) {
+  if (!physics_internal::Finite(position)) return;
+  if (runtime_.slot) runtime_.slot->hasMovePosition = false;
+  GetTransform().SetPosition(position);
+}
+
+void Rigidbody::SetRotation(Quat rotation) {
+  if (!std::isfinite(rotation.x + rotation.y + rotation.z + rotation.w)) return;
+  if (runtime_.slot) runtime_.slot->hasMoveRotation = false;
+  GetTransform().SetRotation(rotation.Normalized());
+}
+
 void Rigidbody::AddForce(Vec3 force, ForceMode mode) {
   auto* s = Built(*this, runtime_.world);
   if (!s || settings_.kinematic || !physics_internal::Finite(force)) return;

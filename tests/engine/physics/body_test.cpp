@@ -128,6 +128,10 @@ TEST_F(PhysicsTest, TeleportingADynamicBodyKeepsItsVelocity) {
   rb.GetTransform().SetPosition({10, 0, 0});
   Simulate(1);
   EXPECT_NEAR(rb.GetTransform().Position().x, 10.02f, 1e-4f);
+  rb.SetPosition(rb.Position() + Vec3{0, 1, 0});
+  Simulate(1);
+  EXPECT_NEAR(rb.GetTransform().Position().x, 10.04f, 1e-4f);
+  EXPECT_NEAR(rb.GetTransform().Position().y, 1.0f, 1e-5f);
 }
 
 TEST_F(PhysicsTest, GravityDragAndFreezeSettings) {

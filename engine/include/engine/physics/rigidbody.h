@@ -72,6 +72,9 @@ class Rigidbody final : public Component {
   /// The object's pose as the simulation has it (the pending move target of a kinematic body).
   Vec3 Position() const;
   Quat Rotation() const;
+  /// Teleports the body (and its object) now; a dynamic body keeps its velocity.
+  void SetPosition(Vec3 position);
+  void SetRotation(Quat rotation);
   Vec3 WorldCenterOfMass() const;
 
   void AddForce(Vec3 force, ForceMode mode = ForceMode::Force);
