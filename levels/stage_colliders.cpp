@@ -29,4 +29,5 @@ void AddStageCollider(engine::GameObject& object, const StageColliderDef& def,
   }
   collider->SetCenter(def.center);
   collider->SetTrigger(def.trigger);
+  collider->SetFriction(def.friction);
 }

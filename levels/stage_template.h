@@ -33,6 +33,8 @@ struct StageColliderDef {
   float radius = 0.5f;
   float height = 2.0f;
   bool trigger = false;
+  /// Surface friction; 0 makes a slide slippery.
+  float friction = 0.6f;
 };
 
 struct StageMarkerDef {

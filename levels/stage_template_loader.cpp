@@ -180,6 +180,7 @@ class Reader {
     r.Optional("radius", c.radius);
     r.Optional("height", c.height);
     r.Optional("trigger", c.trigger);
+    if (r.Optional("friction", c.friction) && !(c.friction >= 0.0f)) r.Fail("friction", "must be 0 or more");
     if (c.size.x <= 0 || c.size.y <= 0 || c.size.z <= 0 || c.radius <= 0 || c.height <= 0)
       r.Fail("size", "sizes must be above 0");
   }
