@@ -34,7 +34,7 @@ void Collider::SetTrigger(bool on) {
   if (shared_.isTrigger == on) return;
   shared_.isTrigger = on;
   // A trigger is a body of its own; a solid collider joins its rigid body.
-  if (runtime_.slot) runtime_.world->Internal().TopologyChanged();
+  if (runtime_.slot) runtime_.world->Internal().Reattach(*runtime_.slot);
   ShapeChanged();
 }
 

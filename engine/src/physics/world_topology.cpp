@@ -113,7 +113,12 @@ void PhysicsWorld::Impl::Add(Rigidbody& rb) {
   b.Body()->setLinearVelocity(physics_internal::ToBt(rb.velocity_));
   b.Body()->setAngularVelocity(physics_internal::ToBt(rb.angularVelocity_));
   rb.runtime_.slot = &b;
-  topologyDirty_ = anyDirty_ = true;
+  // The colliders below it may belong to it now.
+  scratch_.clear();
+  rb.Owner().GetComponentsInChildren<Collider>(scratch_);
+  for (Collider* c : scratch_)
+    if (c->Slot()) Reattach(*c->Slot());
+  anyDirty_ = true;
 }
 
 void PhysicsWorld::Impl::Remove(Rigidbody& rb) {
@@ -122,13 +127,19 @@ void PhysicsWorld::Impl::Remove(Rigidbody& rb) {
   rb.velocity_ = physics_internal::FromBt(b->Body()->getLinearVelocity());
   rb.angularVelocity_ = physics_internal::FromBt(b->Body()->getAngularVelocity());
   // Its colliders fall back to static scenery (or a body above) at the next flush.
-  for (ColliderSlot* c : b->parts) c->body = nullptr;
+  for (ColliderSlot* c : b->parts) {
+    c->body = nullptr;
+    Reattach(*c);
+  }
   b->parts.clear();
   for (auto& other : bodies_)
-    if (other->kind == BodyKind::Trigger && other->rigidbody == &rb) other->rigidbody = nullptr, other->dirty = true;
+    if (other->kind == BodyKind::Trigger && other->rigidbody == &rb) {
+      other->rigidbody = nullptr;
+      Reattach(*other->parts.front());
+    }
   rb.runtime_.slot = nullptr;
   DeleteBody(*b);
-  topologyDirty_ = anyDirty_ = true;
+  anyDirty_ = true;
 }
 
 void PhysicsWorld::Impl::Add(Collider& c) {
@@ -137,7 +148,13 @@ void PhysicsWorld::Impl::Add(Collider& c) {
   ColliderSlot& slot = *colliders_.back();
   slot.collider = &c;
   c.runtime_.slot = &slot;
-  topologyDirty_ = anyDirty_ = true;
+  Reattach(slot);
+}
+
+void PhysicsWorld::Impl::Reattach(ColliderSlot& c) {
+  if (!c.pendingResolve) pendingResolve_.push_back(&c);
+  c.pendingResolve = true;
+  anyDirty_ = true;
 }
 
 void PhysicsWorld::Impl::Remove(Collider& c) {
@@ -145,6 +162,7 @@ void PhysicsWorld::Impl::Remove(Collider& c) {
   if (!slot) return;
   Detach(*slot);
   DropPairs(&c);
+  std::erase(pendingResolve_, slot);
   c.runtime_.slot = nullptr;
   std::erase_if(colliders_, [&](auto& p) { return p.get() == slot; });
 }
@@ -168,6 +186,8 @@ void PhysicsWorld::Impl::Remove(Joint& j) {
 void PhysicsWorld::Impl::ShapeChanged(ColliderSlot& c) {
   c.shapeDirty = true;
   anyDirty_ = true;
+  // A collider left out of its body for want of a shape finds its body again.
+  if (!c.body) Reattach(c);
 }
 
 void PhysicsWorld::Impl::BodyChanged(BodySlot& b) {
@@ -241,9 +261,12 @@ void PhysicsWorld::Impl::Resolve(ColliderSlot& c) {
 }
 
 void PhysicsWorld::Impl::Flush() {
-  if (!topologyDirty_ && !anyDirty_) return;
-  if (topologyDirty_)
-    for (auto& c : colliders_) Resolve(*c);
+  if (!anyDirty_) return;
+  for (ColliderSlot* c : pendingResolve_) {
+    c->pendingResolve = false;
+    Resolve(*c);
+  }
+  pendingResolve_.clear();
   for (auto& c : colliders_)
     if (c->shapeDirty && c->body) {
       RemoveFromWorld(*c->body);
@@ -258,7 +281,7 @@ void PhysicsWorld::Impl::Flush() {
   for (auto& j : joints_)
     if (!j->constraint || j->dirty) BuildJoint(*j);
   if (reorder) SortStepOrder();
-  topologyDirty_ = anyDirty_ = false;
+  anyDirty_ = false;
 }
 
 void PhysicsWorld::Impl::SortStepOrder() {

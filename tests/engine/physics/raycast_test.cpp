@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -143,12 +144,35 @@ TEST_F(PhysicsTest, MeshColliderWithoutAMeshWarnsAndCollidesWithNothing) {
     if (level == engine::LogLevel::Warning) warnings.emplace_back(line);
   });
   engine::GameObject& o = Create("broken");
-  o.AddComponent<engine::MeshCollider>();
+  engine::MeshCollider& mc = o.AddComponent<engine::MeshCollider>();
+  engine::GameObject& body = Create("body");
+  body.GetTransform().SetPosition({5, 0, 0});
+  body.AddComponent<engine::MeshCollider>().SetConvex(true);
+  body.AddComponent<engine::Rigidbody>().SetKinematic(true);
   EXPECT_FALSE(World().Raycast({0, 5, 0}, {0, -1, 0}));
+  EXPECT_FALSE(World().Raycast({5, 5, 0}, {0, -1, 0}));
   Simulate(1);
   engine::Log::SetSink(old);
-  ASSERT_EQ(warnings.size(), 1u);
-  EXPECT_NE(warnings[0].find("\"broken\""), std::string::npos);
+  ASSERT_EQ(warnings.size(), 2u);
+  auto names = [&](const char* name) {
+    return std::count_if(warnings.begin(), warnings.end(), [&](auto& w) { return w.find(name) != std::string::npos; });
+  };
+  EXPECT_EQ(names("\"broken\""), 1);
+  EXPECT_EQ(names("\"body\""), 1);
+  // Given a mesh later, both collide.
+  std::vector<engine::Vertex> v(4);
+  v[0].position = {-1, 0, -1};
+  v[1].position = {1, 0, -1};
+  v[2].position = {1, 0, 1};
+  v[3].position = {0, 1, 0};
+  auto mesh = std::make_shared<engine::Mesh>("tetra", v, std::vector<uint32_t>{0, 1, 2, 0, 2, 3, 0, 3, 1, 1, 3, 2});
+  mc.SetSharedMesh(mesh);
+  body.GetComponent<engine::MeshCollider>()->SetSharedMesh(mesh);
+  engine::RaycastHit hit;
+  ASSERT_TRUE(World().Raycast({0, 5, 0}, {0, -1, 0}, hit));
+  EXPECT_NEAR(hit.point.y, 1.0f, 0.01f);
+  ASSERT_TRUE(World().Raycast({5, 5, 0}, {0, -1, 0}, hit));
+  EXPECT_EQ(hit.rigidbody, body.GetComponent<engine::Rigidbody>());
 }
 
 }  // namespace
