@@ -33,7 +33,11 @@ void LevelManager::CreateLevel(const LevelPtr& levelData, bool isBonusLevel) {
   engine::Log::Info("Is Bonus Level = {}", isBonusLevel ? "True" : "False");
   if (!levelData && !isBonusLevel)
     engine::Log::Warning("LevelManager: no level definition to build; building the test level instead");
-  if (levelData && CurrentLevel && levelData->levelId == CurrentLevel->levelId) return;
+  // The built level stays when it is the one asked for. The kind counts too: the race manager
+  // asks for the bonus level with the catalogue level in hand, and that catalogue level may be
+  // the one standing; keeping it would start the bonus round on a normal level.
+  bool builtIsBonus = CurrentLevel && CurrentLevel->levelType == LevelType::BonusLevel;
+  if (levelData && CurrentLevel && levelData->levelId == CurrentLevel->levelId && builtIsBonus == isBonusLevel) return;
 
   ClearLevel();
   _totalLevelLength = 0.0f;

@@ -119,6 +119,10 @@ TEST_F(LevelManagerTest, SameLevelIdIsNotRebuiltButBonusAndBackAre) {
   manager_->CreateLevel(MakeLevel(7, {2, 4}), false);
   EXPECT_EQ(manager_->CurrentLevel->levelId, 7);
   EXPECT_EQ(manager_->GetAllStages().back()->stageId, 1);
+
+  // The bonus round asked for with the standing catalogue level still gets the bonus level.
+  manager_->CreateLevel(MakeLevel(7, {2, 4}), true);
+  EXPECT_EQ(manager_->CurrentLevel->levelType, LevelType::BonusLevel);
 }
 
 TEST_F(LevelManagerTest, FunStageFrequencyDecidesWhetherAFunStageComes) {
