@@ -173,6 +173,8 @@ void PhysicsWorld::Impl::Add(Joint& j) {
   joints_.back()->joint = &j;
   j.runtime_.slot = joints_.back().get();
   anyDirty_ = true;
+  if (!j.GetComponent<Rigidbody>())
+    Log::Warning("joint on \"{}\" needs a rigid body on the same object; it waits for one", j.Owner().Name());
 }
 
 void PhysicsWorld::Impl::Remove(Joint& j) {
