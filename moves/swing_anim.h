@@ -11,8 +11,11 @@ class SwingAnim : public StandInAnim {
  public:
   SwingAnim() : StandInAnim(MoveType::swing) {}
 
-  /// Jumps to the swing.
-  void Jump() {}
+  /// Jumps requested so far.
+  int jumpCount = 0;
+
+  /// Jumps to the swing; for now only counted.
+  void Jump() { ++jumpCount; }
 };
 
 }  // namespace Anims

@@ -107,8 +107,13 @@ ActorControllerBase& BuildRacer(engine::Scene& scene, const RacerDefinition& def
   if (!controller) controller = AnimatorVocabulary::BuildMinimalController();
   engine::GameObject& root = scene.CreateObject(def.name.empty() ? "Racer" : def.name, parent);
   root.SetActive(false);
-  ActorControllerBase* racer = def.player ? static_cast<ActorControllerBase*>(&root.AddComponent<PlayerController>())
-                                          : &root.AddComponent<AI::AIController>();
+  ActorControllerBase* racer = nullptr;
+  if (def.player)
+    racer = &root.AddComponent<PlayerController>();
+  else if (def.plain)
+    racer = &root.AddComponent<ActorControllerBase>();
+  else
+    racer = &root.AddComponent<AI::AIController>();
   if (def.player) root.SetTag(std::string(Tags::Player));
   racer->actorSpeed = def.actorSpeed;
   racer->playerData.name = def.name;

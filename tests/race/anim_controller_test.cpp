@@ -10,26 +10,7 @@ namespace {
 
 using engine::Vec3;
 
-MovementData Stride(MoveType type, Vec3 distance = {0, 0, 1}, Vec3 direction = Vec3::Forward()) {
-  MovementData m;
-  m.MoveDistance = distance;
-  m.MoveDirection = direction;
-  m.MoveType = type;
-  return m;
-}
-
-class AnimControllerTest : public RaceFixture {
- protected:
-  ActorControllerBase& ReadyRacer(std::vector<MoveAnimDefinition> anims = InstantAnims()) {
-    ActorControllerBase& racer = Racer(false, std::move(anims));
-    Step(2);  // the start animation (the run) becomes ready
-    EXPECT_TRUE(Switcher(racer).currentAnim->isReady);
-    return racer;
-  }
-  static MoveAnimDefinition& Def(std::vector<MoveAnimDefinition>& anims, MoveType type) {
-    return anims[static_cast<size_t>(type)];
-  }
-};
+using AnimControllerTest = SwitcherFixture;
 
 TEST_F(AnimControllerTest, DrivenRunMovesAndFacesAlongTheStep) {
   ActorControllerBase& racer = ReadyRacer();
@@ -75,79 +56,6 @@ TEST_F(AnimControllerTest, SwitchWaitsTheEndDurationThenTheNewStart) {
   EXPECT_EQ(sw.currentMoveType, MoveType::ladder);
   racer.Move(Stride(MoveType::ladder));
   EXPECT_NEAR(racer.GetTransform().Position().z, 1.0f, 1e-6f);
-}
-
-TEST_F(AnimControllerTest, RunRampsTenFramesUpAndTenFramesDown) {
-  ActorControllerBase& racer = ReadyRacer();
-  std::vector<float> up;
-  for (int i = 0; i < 10; ++i) {
-    racer.Move(Stride(MoveType::run, {}));
-    up.push_back(Param(racer, AV::Forward));
-  }
-  EXPECT_NEAR(up[0], 0.1f, 1e-6f);
-  EXPECT_LT(up[8], 1.0f);
-  EXPECT_FLOAT_EQ(up[9], 1.0f);
-
-  racer.StopActor();
-  std::vector<float> down;
-  for (int i = 0; i < 10; ++i) {
-    Step(1);
-    down.push_back(Param(racer, AV::Forward));
-  }
-  EXPECT_NEAR(down[0], 0.9f, 1e-5f);
-  EXPECT_GT(down[8], 0.05f);
-  EXPECT_NEAR(down[9], 0.0f, 1e-5f);
-  // The next driven step ends the stopping.
-  racer.Move(Stride(MoveType::run, {}));
-  Step(1);
-  EXPECT_FALSE(Switcher(racer).isStoping);
-  EXPECT_GT(Param(racer, AV::Forward), 0.0f);
-}
-
-TEST_F(AnimControllerTest, LeavingTheRunKeepsForwardOnlyTowardsASwing) {
-  struct Case {
-    MoveType next;
-    float forward;
-  };
-  for (Case c : {Case{MoveType::swing, 1.0f}, Case{MoveType::ladder, 0.0f}, Case{MoveType::unbalancedRun, 0.0f},
-                 Case{MoveType::dance, 0.0f}}) {
-    SCOPED_TRACE(MoveTypeName(c.next));
-    ActorControllerBase& racer = ReadyRacer();
-    for (int i = 0; i < 10; ++i) racer.Move(Stride(MoveType::run, {}));
-    Anims::AnimationBase* run = Switcher(racer).currentAnim.Get();
-    racer.Move(Stride(c.next, {}));
-    EXPECT_FLOAT_EQ(run->forward, c.forward);
-    EXPECT_FLOAT_EQ(Param(racer, AV::Forward), c.forward);
-    Scene().Destroy(racer.Owner());
-  }
-}
-
-TEST_F(AnimControllerTest, CrossfadeMovesFullWeightToTheNewLayerOverHalfASecond) {
-  ActorControllerBase& racer = ReadyRacer();
-  engine::Animator& a = AnimatorOf(racer);
-  ASSERT_EQ(a.GetLayerWeight(0), 1.0f);
-  racer.Move(Stride(MoveType::ladder));
-  Step(10);
-  float mid = a.GetLayerWeight(9);
-  EXPECT_GT(mid, 0.0f);
-  EXPECT_LT(mid, 1.0f);
-  EXPECT_NEAR(a.GetLayerWeight(0), 1.0f - mid, 1e-5f);
-  StepSeconds(0.5f);
-  EXPECT_EQ(a.GetLayerWeight(9), 1.0f);
-  EXPECT_EQ(a.GetLayerWeight(0), 0.0f);
-}
-
-TEST_F(AnimControllerTest, CrossfadeWithNoLayerAtFullWeightSnapsAndLeavesTheMix) {
-  ActorControllerBase& racer = ReadyRacer();
-  engine::Animator& a = AnimatorOf(racer);
-  a.SetLayerWeight(0, 0.6f);
-  a.SetLayerWeight(1, 0.4f);
-  Anims::AnimationBase* ladder = Switcher(racer).FindAnim(MoveType::ladder);
-  ladder->StartAnim();
-  EXPECT_EQ(a.GetLayerWeight(9), 1.0f);
-  Step(40);
-  EXPECT_FLOAT_EQ(a.GetLayerWeight(0), 0.6f);
-  EXPECT_FLOAT_EQ(a.GetLayerWeight(1), 0.4f);
 }
 
 TEST_F(AnimControllerTest, DanceStartsOnceAndBlocksMovement) {

@@ -16,6 +16,7 @@
 #include "race/anim_controller.h"
 #include "race/animator_vocabulary.h"
 #include "race/character_base.h"
+#include "race/collider_listener.h"
 #include "race/game_play_manager.h"
 #include "race/racer_builder.h"
 #include "support/scene_test.h"
@@ -90,6 +91,29 @@ class RaceFixture : public testsupport::SceneTest {
 
  private:
   engine::PhysicsWorld& world_;
+};
+
+inline MovementData Stride(MoveType type, engine::Vec3 distance = {0, 0, 1},
+                           engine::Vec3 direction = engine::Vec3::Forward()) {
+  MovementData m;
+  m.MoveDistance = distance;
+  m.MoveDirection = direction;
+  m.MoveType = type;
+  return m;
+}
+
+/// A racer whose run is ready, and steps to drive it with.
+class SwitcherFixture : public RaceFixture {
+ protected:
+  ActorControllerBase& ReadyRacer(std::vector<MoveAnimDefinition> anims = InstantAnims()) {
+    ActorControllerBase& racer = Racer(false, std::move(anims));
+    Step(2);  // the start animation (the run) becomes ready
+    EXPECT_TRUE(Switcher(racer).currentAnim->isReady);
+    return racer;
+  }
+  static MoveAnimDefinition& Def(std::vector<MoveAnimDefinition>& anims, MoveType type) {
+    return anims[static_cast<size_t>(type)];
+  }
 };
 
 }  // namespace racetest

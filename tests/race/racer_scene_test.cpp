@@ -1,0 +1,153 @@
+// The racer scene file, its loader and the collider bridge of built racers.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/core/log.h"
+#include "engine/physics/box_collider.h"
+#include "engine/physics/collision.h"
+#include "race/collider_bridge.h"
+#include "race/collider_listener.h"
+#include "race/racer_scene_loader.h"
+#include "race_fixture.h"
+
+namespace racetest {
+namespace {
+
+class LogCapture {
+ public:
+  LogCapture()
+      : previous_(engine::Log::SetSink([this](engine::LogLevel level, std::string_view text) {
+          if (level >= engine::LogLevel::Warning) lines.emplace_back(text);
+        })) {}
+  ~LogCapture() { engine::Log::SetSink(previous_); }
+  bool Has(std::string_view part) const {
+    for (const auto& l : lines)
+      if (l.find(part) != std::string::npos) return true;
+    return false;
+  }
+  std::vector<std::string> lines;
+
+ private:
+  engine::Log::Sink previous_;
+};
+
+TEST(RacerSceneFile, TheShippedFileHasThePlayerAndAtLeastThreeAiRacersWithSeveralModels) {
+  LogCapture log;
+  auto scene = LoadRacerScene(DefaultRacerScenePath());
+  ASSERT_TRUE(scene.Ok()) << scene.Error();
+  EXPECT_TRUE(log.lines.empty()) << log.lines.front();
+  int players = 0, ai = 0;
+  for (const RacerDefinition& r : scene->racers) {
+    (r.player ? players : ai)++;
+    EXPECT_GE(r.characters.size(), 2u) << r.name;
+  }
+  EXPECT_EQ(players, 1);
+  EXPECT_GE(ai, 3);
+  ASSERT_EQ(scene->anims.size(), 10u);
+  EXPECT_EQ(scene->anims[0].moveType, MoveType::run);
+  for (int i = 0; i < 10; ++i) EXPECT_EQ(scene->anims[static_cast<size_t>(i)].moveType, static_cast<MoveType>(i));
+}
+
+TEST(RacerSceneFile, ProblemsNameTheFileAndTheField) {
+  struct Case {
+    const char* json;
+    const char* field;
+  };
+  const char* okRacer = R"({"name": "P", "player": true, "characters": [{"characterId": 0}]})";
+  std::string withBadAnim = std::string(R"({"anims": [{"moveType": "run", "runAnimSmoothness": 0}], "racers": [)") +
+                            okRacer + "]}";
+  std::string withUnknownMove =
+      std::string(R"({"anims": [{"moveType": "fly"}], "racers": [)") + okRacer + "]}";
+  std::string twice = std::string(R"({"anims": [{"moveType": "run"}, {"moveType": "run"}], "racers": [)") + okRacer +
+                      "]}";
+  for (Case c : {Case{R"({"racers": [{"name": 3, "player": true, "characters": [{"characterId": 0}]}]})", "racers[0].name"},
+                 Case{R"({"racers": [{"name": "P", "player": true, "characters": [{"characterId": "x"}]}]})",
+                      "racers[0].characters[0].characterId"},
+                 Case{R"({"racers": [{"name": "P", "player": true, "characters": []}]})", "racers[0].characters"},
+                 Case{R"({"racers": [{"name": "A", "characters": [{"characterId": 0}]}]})", "racers"},
+                 Case{withBadAnim.c_str(), "anims[0].runAnimSmoothness"},
+                 Case{withUnknownMove.c_str(), "anims[0].moveType"}, Case{twice.c_str(), "anims[1].moveType"},
+                 Case{R"({"racers": )", "line"}}) {
+    SCOPED_TRACE(c.json);
+    LogCapture log;
+    auto scene = ParseRacerScene(c.json, "content/racers/test.json");
+    ASSERT_FALSE(scene.Ok());
+    EXPECT_NE(scene.Error().find("content/racers/test.json"), std::string::npos) << scene.Error();
+    EXPECT_NE(scene.Error().find(c.field), std::string::npos) << scene.Error();
+  }
+}
+
+TEST(RacerSceneFile, MissingAnimationsAreFilledInWithAWarning) {
+  LogCapture log;
+  auto scene = ParseRacerScene(
+      R"({"anims": [{"moveType": "ladder", "startDuration": 0.5}],
+          "racers": [{"name": "P", "player": true, "characters": [{"characterId": 0}]}]})",
+      "racers.json");
+  ASSERT_TRUE(scene.Ok()) << scene.Error();
+  ASSERT_EQ(scene->anims.size(), 10u);
+  EXPECT_EQ(scene->anims[0].moveType, MoveType::run) << "the run stays the start animation";
+  EXPECT_EQ(scene->anims[9].startDuration, 0.5f);
+  EXPECT_EQ(scene->anims[9].layerIndex, 9);
+  EXPECT_TRUE(log.Has("no animation for move type \"rope\""));
+}
+
+TEST(RacerSceneFile, AnUnreadableFileFallsBackToTheBuiltInRacers) {
+  LogCapture log;
+  RacerSceneDefinition scene = LoadRacerSceneOrDefault("/nonexistent/racers.json");
+  EXPECT_TRUE(log.Has("/nonexistent/racers.json"));
+  EXPECT_EQ(scene.racers.size(), 4u);
+  EXPECT_TRUE(scene.racers[0].player);
+  EXPECT_EQ(scene.anims.size(), 10u);
+}
+
+class BuiltRacerTest : public RaceFixture {};
+
+TEST_F(BuiltRacerTest, EveryModelHasTheFullAnimationListAndTheFirstIsShown) {
+  RacerSceneDefinition def = LoadRacerSceneOrDefault(DefaultRacerScenePath());
+  std::vector<ActorControllerBase*> racers = BuildRacers(Scene(), def, nullptr);
+  ASSERT_EQ(racers.size(), def.racers.size());
+  EXPECT_TRUE(racers[0]->IsPlayer());
+  for (ActorControllerBase* racer : racers) {
+    for (auto& model : racer->characters) {
+      AnimController& sw = *model->animController;
+      for (int t = 0; t < 10; ++t) EXPECT_NE(sw.FindAnim(static_cast<MoveType>(t)), nullptr);
+      EXPECT_EQ(model->Owner().ActiveSelf(), model.Get() == racer->SelectedCharacter());
+    }
+    EXPECT_EQ(racer->SelectedCharacter(), racer->characters[0].Get());
+  }
+}
+
+TEST_F(BuiltRacerTest, ContactsOfChildCollidersReachTheRacerOnce) {
+  ActorControllerBase& racer = Racer();
+  // A second collider on the inner body, and one on the racer's own object.
+  engine::GameObject& inner = *racer.SelectedCharacter()->InnerBody();
+  inner.AddComponent<engine::BoxCollider>();
+  racer.Owner().AddComponent<engine::BoxCollider>();
+  engine::GameObject& holder = Create("other racer part");
+  holder.GetTransform().SetParent(&racer.GetTransform());
+  holder.AddComponent<engine::BoxCollider>();
+  // A fresh listener gathers what is there now.
+  auto& listener = racer.Owner().AddComponent<ToolScripts::ColliderListener>();
+  int contacts = 0;
+  auto sub = listener.onCollisionEnter.Subscribe([&](const engine::Collision&) { ++contacts; });
+  EXPECT_EQ(racer.Owner().GetComponent<ToolScripts::ColliderBridge>(), nullptr)
+      << "the listener hears its own object directly";
+  auto* bridge = inner.GetComponent<ToolScripts::ColliderBridge>();
+  ASSERT_NE(bridge, nullptr);
+
+  engine::Collision c;
+  bridge->OnCollisionEnter(c);
+  EXPECT_EQ(contacts, 1) << "two colliders on one object share one registration";
+  holder.GetComponent<ToolScripts::ColliderBridge>()->OnCollisionEnter(c);
+  EXPECT_EQ(contacts, 2);
+  listener.OnCollisionEnter(c);
+  EXPECT_EQ(contacts, 3);
+  // A model that was switched off when the listener woke is heard as well.
+  EXPECT_NE(racer.characters[0]->Owner().GetComponentInChildren<ToolScripts::ColliderBridge>(true), nullptr);
+}
+
+}  // namespace
+}  // namespace racetest
