@@ -157,6 +157,20 @@ TEST_F(RagdollTest, EnablingAgainOnlyPushes) {
   EXPECT_GT(ragdoll->Pelvis()->Velocity().z, 0.5f);
 }
 
+TEST_F(RagdollTest, ACopiedCharacterControlsItsOwnBodies) {
+  engine::GameObject& copy = Scene().Instantiate(*model, Vec3{2, 0, 0}, engine::Quat{});
+  auto* other = copy.GetComponent<engine::Ragdoll>();
+  ASSERT_NE(other, nullptr);
+  ASSERT_EQ(other->BodyCount(), 11);
+  for (int i = 0; i < other->BodyCount(); ++i) EXPECT_TRUE(other->Body(i)->GetTransform().IsChildOf(copy.GetTransform()));
+  Step(1);
+  other->EnableRagdoll({0, 0, 5});
+  StepSeconds(0.5f);
+  EXPECT_FALSE(ragdoll->IsRagdollActive());
+  EXPECT_TRUE(ragdoll->Pelvis()->IsKinematic());
+  EXPECT_FALSE(other->Pelvis()->IsKinematic());
+}
+
 TEST_F(RagdollTest, BadInputIsRefusedWithAWarning) {
   std::vector<std::string> lines;
   auto old = engine::Log::SetSink([&](engine::LogLevel, std::string_view l) { lines.emplace_back(l); });
