@@ -15,7 +15,7 @@ namespace {
 // nothing starts interpenetrated (joined pairs do not collide with each other).
 enum class Shape { Box, Sphere };
 
-struct BoneSpec {
+struct BoneDef {
   const char* name;
   int parent;     // index in kBones, -1 for the pelvis
   Vec3 position;  // in the parent bone's space
@@ -29,7 +29,7 @@ struct BoneSpec {
   float twist, swing1, swing2;
 };
 
-constexpr BoneSpec kBones[] = {
+constexpr BoneDef kBones[] = {
     {"Pelvis", -1, {0, 0.52f, 0}, Shape::Box, {0.34f, 0.24f, 0.24f}, {0, 0, 0}, 0.16f, {}, {}, 0, 0, 0},
     {"Chest", 0, {0, 0.2f, 0}, Shape::Box, {0.3f, 0.34f, 0.26f}, {0, 0.1f, 0}, 0.20f, {0, 1, 0}, {1, 0, 0}, 20, 25, 20},
     {"Head", 1, {0, 0.34f, 0}, Shape::Sphere, {0.15f, 0, 0}, {0, 0.13f, 0}, 0.10f, {0, 1, 0}, {1, 0, 0}, 40, 35, 30},
@@ -46,27 +46,27 @@ constexpr int kBoneCount = static_cast<int>(sizeof(kBones) / sizeof(kBones[0]));
 
 float TotalShare() {
   float total = 0.0f;
-  for (const BoneSpec& b : kBones) total += b.massShare;
+  for (const BoneDef& b : kBones) total += b.massShare;
   return total;
 }
 
-void AddShape(GameObject& o, const BoneSpec& spec, float s) {
+void AddShape(GameObject& o, const BoneDef& bone, float s) {
   Collider* collider = nullptr;
-  switch (spec.shape) {
+  switch (bone.shape) {
     case Shape::Box: {
       auto& box = o.AddComponent<BoxCollider>();
-      box.SetSize(spec.size * s);
+      box.SetSize(bone.size * s);
       collider = &box;
       break;
     }
     case Shape::Sphere: {
       auto& sphere = o.AddComponent<SphereCollider>();
-      sphere.SetRadius(spec.size.x * s);
+      sphere.SetRadius(bone.size.x * s);
       collider = &sphere;
       break;
     }
   }
-  collider->SetCenter(spec.center * s);
+  collider->SetCenter(bone.center * s);
 }
 
 }  // namespace
@@ -75,24 +75,24 @@ Ragdoll& BuildHumanoidRagdoll(GameObject& parent, const HumanoidRagdollDef& def)
   float s = def.scale > 0.0f ? def.scale : 1.0f;
   Rigidbody* bodies[kBoneCount] = {};
   for (int i = 0; i < kBoneCount; ++i) {
-    const BoneSpec& spec = kBones[i];
-    Transform* up = spec.parent < 0 ? &parent.GetTransform() : &bodies[spec.parent]->GetTransform();
-    GameObject& o = parent.GetScene().CreateObject(spec.name, up);
-    o.GetTransform().SetLocalPosition(spec.position * s);
-    AddShape(o, spec, s);
+    const BoneDef& bone = kBones[i];
+    Transform* up = bone.parent < 0 ? &parent.GetTransform() : &bodies[bone.parent]->GetTransform();
+    GameObject& o = parent.GetScene().CreateObject(bone.name, up);
+    o.GetTransform().SetLocalPosition(bone.position * s);
+    AddShape(o, bone, s);
     Rigidbody& rb = o.AddComponent<Rigidbody>();
     rb.SetKinematic(true);
-    rb.SetMass(def.mass * spec.massShare / TotalShare());
+    rb.SetMass(def.mass * bone.massShare / TotalShare());
     rb.SetDrag(def.drag);
     rb.SetAngularDrag(def.angularDrag);
     bodies[i] = &rb;
-    if (spec.parent < 0) continue;
+    if (bone.parent < 0) continue;
     CharacterJoint& j = o.AddComponent<CharacterJoint>();
-    j.SetConnectedBody(bodies[spec.parent]);
-    j.SetAxis(spec.twistAxis);
-    j.SetSwingAxis(spec.swingAxis);
-    j.SetTwistLimits(-spec.twist, spec.twist);
-    j.SetSwingLimits(spec.swing1, spec.swing2);
+    j.SetConnectedBody(bodies[bone.parent]);
+    j.SetAxis(bone.twistAxis);
+    j.SetSwingAxis(bone.swingAxis);
+    j.SetTwistLimits(-bone.twist, bone.twist);
+    j.SetSwingLimits(bone.swing1, bone.swing2);
   }
   Ragdoll* ragdoll = parent.GetComponent<Ragdoll>();
   if (!ragdoll) ragdoll = &parent.AddComponent<Ragdoll>();
