@@ -7,6 +7,7 @@
 #include "core/game_manager.h"
 #include "core/game_trace.h"
 #include "core/remote_config.h"
+#include "engine/core/assets.h"
 #include "engine/core/log.h"
 #include "engine/scene/scene.h"
 #include "engine/store/key_value_store.h"
@@ -14,10 +15,6 @@
 #include "race/game_play_manager.h"
 #include "ui/loading_panel.h"
 #include "util/basic_coroutine_handler.h"
-
-#ifndef RACE_CONTENT_DIR
-#define RACE_CONTENT_DIR "content"
-#endif
 
 namespace {
 
@@ -41,7 +38,7 @@ std::shared_ptr<RemoteConfig> MakeRemoteSource(const GameStartOptions& options) 
 
 }  // namespace
 
-std::string DefaultLevelDataPath() { return std::string(RACE_CONTENT_DIR) + "/levels/level_data.json"; }
+std::string DefaultLevelDataPath() { return engine::Assets::Path("levels/level_data.json"); }
 
 void BuildGameScene(engine::Scene& scene, const GameStartOptions& options) {
   GameTrace* trace = nullptr;

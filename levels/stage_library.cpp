@@ -2,13 +2,10 @@
 
 #include <algorithm>
 
+#include "engine/core/assets.h"
 #include "engine/core/log.h"
 #include "levels/stage_builder.h"
 #include "levels/stage_template_loader.h"
-
-#ifndef RACE_CONTENT_DIR
-#define RACE_CONTENT_DIR "content"
-#endif
 
 namespace {
 void SetOnce(engine::Ref<StageScript>& slot, StageScript& stage, const StageTemplate& t, const char* what) {
@@ -20,7 +17,7 @@ void SetOnce(engine::Ref<StageScript>& slot, StageScript& stage, const StageTemp
 }
 }  // namespace
 
-std::string StageLibrary::DefaultContentRoot() { return RACE_CONTENT_DIR; }
+std::string StageLibrary::DefaultContentRoot() { return engine::Assets::Root(); }
 
 StageTemplateSet StageLibrary::Load(engine::Scene& scene, const std::string& contentRoot) {
   return Build(scene, StageTemplateLoader::LoadFolder(contentRoot + "/stages"), contentRoot);
