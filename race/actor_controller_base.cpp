@@ -251,8 +251,7 @@ void ActorControllerBase::BlendLane(StageScript* /*completed*/) {
 
 void ActorControllerBase::ResetActor() {
   for (const auto& ref : characters)
-    if (CharacterBase* c = ref.Get())
-      if (engine::MeshRenderer* r = c->meshRenderer.Get()) r->SetEnabled(false);
+    if (CharacterBase* c = ref.Get()) c->SetVisible(false);
   _visible = false;
   if (CharacterBase* c = SelectedCharacter())
     if (AnimController* switcher = c->animController.Get()) switcher->ResetAnim();
@@ -261,8 +260,7 @@ void ActorControllerBase::ResetActor() {
 
 void ActorControllerBase::SetVisible(bool value) {
   _visible = value;
-  if (CharacterBase* c = SelectedCharacter())
-    if (engine::MeshRenderer* r = c->meshRenderer.Get()) r->SetEnabled(value);
+  if (CharacterBase* c = SelectedCharacter()) c->SetVisible(value);
 }
 
 void ActorControllerBase::SetCharacterType(int charId) {
@@ -286,9 +284,7 @@ void ActorControllerBase::SetCharacterType(int charId) {
 void ActorControllerBase::SetCharacterTexture(std::shared_ptr<engine::Texture> texture) {
   playerData.skinTexture = texture;
   // The shirt colour comes from the store item that owns this texture, once the store exists.
-  if (CharacterBase* c = SelectedCharacter())
-    if (engine::MeshRenderer* r = c->meshRenderer.Get())
-      if (const auto& material = r->SharedMaterial()) material->SetMainTexture(std::move(texture));
+  if (CharacterBase* c = SelectedCharacter()) c->SetShirtTexture(std::move(texture));
 }
 
 void ActorControllerBase::PlayFinishAnimation() {

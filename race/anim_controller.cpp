@@ -6,6 +6,7 @@
 #include "engine/input/input.h"
 #include "engine/physics/capsule_collider.h"
 #include "engine/physics/rigidbody.h"
+#include "engine/ragdoll/ragdoll.h"
 #include "engine/time/time.h"
 #include "race/actor_controller_base.h"
 #include "race/animator_vocabulary.h"
@@ -29,6 +30,8 @@ void AnimController::Awake() {
   _actor = GetComponentInParent<ActorControllerBase>();
   anim = GetComponent<engine::Animator>();
   rigid = GetComponentInParent<engine::Rigidbody>();
+  _ragdoll = GetComponentInChildren<engine::Ragdoll>(true);
+  if (engine::Ragdoll* kit = _ragdoll.Get(); kit && !pelvis) pelvis = kit->Pelvis();
   if (engine::Rigidbody* p = pelvis.Get()) pelvisLocalPosition = p->GetTransform().LocalPosition();
   for (const auto& ref : anims)
     if (Anims::AnimationBase* a = ref.Get()) a->animControl = this;
@@ -115,9 +118,12 @@ void AnimController::AddRagdollForce(Vec3 force) {
 
 void AnimController::EnableRagdoll(Vec3 force) {
   SetInnerState(false);
-  if (engine::Rigidbody* p = pelvis.Get()) {
-    p->Owner().SetActive(true);
-    // The pelvis goes limp as a free body (the ragdoll's root) and takes the push, mass ignored.
+  engine::Rigidbody* p = pelvis.Get();
+  if (p) p->Owner().SetActive(true);
+  if (engine::Ragdoll* kit = _ragdoll.Get()) {
+    kit->EnableRagdoll(force * kRagdollForceShare);
+  } else if (p) {
+    // Without a kit the pelvis goes limp alone, as a free body, and takes the push (mass ignored).
     p->SetKinematic(false);
     p->AddForce(force * kRagdollForceShare, engine::ForceMode::VelocityChange);
   }
@@ -134,12 +140,15 @@ void AnimController::DisableRagdoll() {
   if (CharacterBase* c = _character.Get()) c->ResetPlayer();
   if (engine::Rigidbody* p = pelvis.Get()) {
     p->Owner().SetActive(true);
-    p->SetVelocity(Vec3::Zero());
-    p->SetAngularVelocity(Vec3::Zero());
-    p->SetKinematic(true);
+    if (!_ragdoll) {
+      p->SetVelocity(Vec3::Zero());
+      p->SetAngularVelocity(Vec3::Zero());
+      p->SetKinematic(true);
+      p->GetTransform().SetLocalRotation(engine::Quat::Identity());
+    }
     p->GetTransform().SetLocalPosition(pelvisLocalPosition);
-    p->GetTransform().SetLocalRotation(engine::Quat::Identity());
   }
+  if (engine::Ragdoll* kit = _ragdoll.Get()) kit->DisableRagdoll();
   isRagdollActive = false;
 }
 

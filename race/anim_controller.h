@@ -19,6 +19,7 @@
 namespace engine {
 class Animator;
 class CapsuleCollider;
+class Ragdoll;
 class Rigidbody;
 }  // namespace engine
 class ActorControllerBase;
@@ -86,6 +87,8 @@ class AnimController : public engine::Component {
   engine::Routine HideBodyLater();
 
   engine::Ref<CharacterBase> _character;
+  /// The model's ragdoll kit, when it has one; otherwise the pelvis alone goes limp.
+  engine::Ref<engine::Ragdoll> _ragdoll;
   engine::Ref<ActorControllerBase> _actor;
   engine::Vec3 _lastMovementDirection = engine::Vec3::Forward();
 };

@@ -3,7 +3,9 @@
 #include "engine/animator/animator.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/scene/game_object.h"
+#include "engine/render/mesh_renderer.h"
 #include "race/anim_controller.h"
+#include "race/character_model.h"
 
 void CharacterBase::Awake() {
   engine::Transform& t = GetTransform();
@@ -33,3 +35,21 @@ void CharacterBase::ResetPlayer() {
   }
   if (engine::Rigidbody* body = _rigidbody.Get()) body->SetKinematic(false);
 }
+
+void CharacterBase::SetVisible(bool visible) {
+  if (CharacterModel* model = GetComponent<CharacterModel>())
+    model->SetVisible(visible);
+  else if (engine::MeshRenderer* r = meshRenderer.Get())
+    r->SetEnabled(visible);
+}
+
+void CharacterBase::SetShirtTexture(std::shared_ptr<engine::Texture> texture) {
+  if (CharacterModel* model = GetComponent<CharacterModel>()) {
+    model->SetShirtTexture(std::move(texture));
+  } else if (engine::MeshRenderer* r = meshRenderer.Get()) {
+    if (const auto& material = r->SharedMaterial()) material->SetMainTexture(std::move(texture));
+  }
+}
+
+engine::Rigidbody* CharacterBase::InnerRigidbody() const { return _rigidbody.Get(); }
+engine::Animator* CharacterBase::GetAnimator() const { return _animator.Get(); }

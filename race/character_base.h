@@ -3,12 +3,15 @@
 // work: its AnimController switches movement animations, its inner body (the model's first
 // child, with a capsule and a rigid body) is what touches obstacles while the racer is upright.
 
+#include <memory>
+
 #include "engine/scene/component.h"
 
 namespace engine {
 class Animator;
 class MeshRenderer;
 class Rigidbody;
+class Texture;
 }  // namespace engine
 class AnimController;
 
@@ -27,8 +30,13 @@ class CharacterBase : public engine::Component {
   void SetPositionOffset(float offset);
 
   engine::GameObject* InnerBody() const { return _innerBody.Get(); }
-  engine::Rigidbody* InnerRigidbody() const { return _rigidbody.Get(); }
-  engine::Animator* GetAnimator() const { return _animator.Get(); }
+  engine::Rigidbody* InnerRigidbody() const;
+  engine::Animator* GetAnimator() const;
+
+  /// Shows or hides the model: every part of a character body, else its mesh renderer.
+  void SetVisible(bool visible);
+  /// Puts the shirt on the model's body material.
+  void SetShirtTexture(std::shared_ptr<engine::Texture> texture);
 
   /// Puts the inner body back upright at its lane: still, at (offset, 0, 0), not kinematic.
   void ResetPlayer();

@@ -19,6 +19,8 @@
 #include "race/anim_controller.h"
 #include "race/animator_vocabulary.h"
 #include "race/character_base.h"
+#include "race/character_library.h"
+#include "race/character_model.h"
 #include "race/ai_controller.h"
 #include "race/player_controller.h"
 
@@ -52,48 +54,74 @@ Anims::AnimationBase& AddMoveAnim(engine::GameObject& model, const MoveAnimDefin
   return *a;
 }
 
-CharacterBase& BuildModel(engine::Scene& scene, engine::Transform& racer, const CharacterModelDefinition& def,
-                          const std::vector<MoveAnimDefinition>& anims,
-                          const std::shared_ptr<const engine::AnimatorController>& controller) {
-  engine::GameObject& model = scene.CreateObject("Character " + std::to_string(def.characterId), &racer);
-
-  engine::GameObject& inner = scene.CreateObject("Inner Body", &model.GetTransform());
+// The capsule and body that touch obstacles while the racer is upright.
+void AddInnerBody(engine::GameObject& inner, float offset, engine::CapsuleCollider*& capsule, engine::Rigidbody*& body) {
   inner.SetTag(std::string(Tags::Player));
-  inner.GetTransform().SetLocalPosition({def.positionOffset, 0, 0});
-  auto& capsule = inner.AddComponent<engine::CapsuleCollider>();
-  capsule.SetRadius(kBodyRadius);
-  capsule.SetHeight(kBodyHeight);
-  capsule.SetCenter({0, kBodyHeight / 2, 0});
-  auto& body = inner.AddComponent<engine::Rigidbody>();
+  inner.GetTransform().SetLocalPosition({offset, 0, 0});
+  capsule = &inner.AddComponent<engine::CapsuleCollider>();
+  capsule->SetRadius(kBodyRadius);
+  capsule->SetHeight(kBodyHeight);
+  capsule->SetCenter({0, kBodyHeight / 2, 0});
+  body = &inner.AddComponent<engine::Rigidbody>();
   // The racer's root carries the body along the track; physics only reports its contacts.
-  body.SetUseGravity(false);
-  body.SetConstraints(engine::kFreezeAll);
+  body->SetUseGravity(false);
+  body->SetConstraints(engine::kFreezeAll);
+}
 
-  // The pelvis carries the visible body: when the racer is knocked down it goes limp and flies.
-  engine::GameObject& pelvisObject = scene.CreateObject("Pelvis", &inner.GetTransform());
+// The ragdoll's root: a kinematic ball that goes limp on a knock-down.
+engine::Rigidbody& AddPelvis(engine::Scene& scene, engine::GameObject& inner) {
+  engine::GameObject& pelvisObject = scene.CreateObject("Pelvis Body", &inner.GetTransform());
   pelvisObject.GetTransform().SetLocalPosition({0, kPelvisHeight, 0});
   pelvisObject.AddComponent<engine::SphereCollider>().SetRadius(kBodyRadius);
   auto& pelvis = pelvisObject.AddComponent<engine::Rigidbody>();
   pelvis.SetKinematic(true);
+  return pelvis;
+}
 
-  engine::GameObject& mesh = scene.CreateObject("Body Mesh", &pelvisObject.GetTransform());
+// A plain capsule body for ids the character library does not know; the pelvis carries it, so a
+// knock-down throws it.
+engine::MeshRenderer& AddCapsuleBody(engine::Scene& scene, engine::Rigidbody& pelvis, engine::Color color) {
+  engine::GameObject& mesh = scene.CreateObject("Body Mesh", &pelvis.GetTransform());
   mesh.GetTransform().SetLocalPosition({0, kBodyHeight / 2 - kPelvisHeight, 0});
   mesh.GetTransform().SetLocalScale({2 * kBodyRadius, kBodyHeight / 2, 2 * kBodyRadius});
-  auto& renderer = mesh.AddComponent<engine::MeshRenderer>(
-      engine::Primitives::Capsule(), engine::Material::Create(engine::ShaderKind::Lit, def.color, "racer body"));
+  return mesh.AddComponent<engine::MeshRenderer>(
+      engine::Primitives::Capsule(), engine::Material::Create(engine::ShaderKind::Lit, color, "racer body"));
+}
 
-  auto& animator = model.AddComponent<engine::Animator>();
-  animator.SetController(controller);
+CharacterBase& BuildModel(engine::Scene& scene, engine::Transform& racer, const CharacterModelDefinition& def,
+                          const std::vector<MoveAnimDefinition>& anims,
+                          const std::shared_ptr<const engine::AnimatorController>& controller,
+                          CharacterLibrary* library) {
+  engine::GameObject* model = nullptr;
+  engine::GameObject* inner = nullptr;
+  engine::MeshRenderer* renderer = nullptr;
+  const CharacterDefinition* look = library ? library->Find(def.characterId) : nullptr;
+  if (look) {
+    CharacterModel& built = library->Build(scene, *look, &racer, controller);
+    model = &built.Owner();
+    inner = built.InnerBody();
+    renderer = built.BodyRenderer();
+  } else {
+    model = &scene.CreateObject("Character " + std::to_string(def.characterId), &racer);
+    inner = &scene.CreateObject("Inner Body", &model->GetTransform());
+    model->AddComponent<engine::Animator>().SetController(controller);
+  }
+  engine::CapsuleCollider* capsule = nullptr;
+  engine::Rigidbody* body = nullptr;
+  AddInnerBody(*inner, def.positionOffset, capsule, body);
+  engine::Rigidbody& pelvis = AddPelvis(scene, *inner);
+  if (!renderer) renderer = &AddCapsuleBody(scene, pelvis, def.color);
+
   std::vector<engine::Ref<Anims::AnimationBase>> moveAnims;
-  for (const MoveAnimDefinition& a : anims) moveAnims.emplace_back(&AddMoveAnim(model, a));
-  auto& character = model.AddComponent<CharacterBase>();
+  for (const MoveAnimDefinition& a : anims) moveAnims.emplace_back(&AddMoveAnim(*model, a));
+  auto& character = model->AddComponent<CharacterBase>();
   character.characterId = def.characterId;
-  character.meshRenderer = &renderer;
-  auto& switcher = model.AddComponent<AnimController>();
+  character.meshRenderer = renderer;
+  auto& switcher = model->AddComponent<AnimController>();
   switcher.anims = std::move(moveAnims);
   switcher.pelvis = &pelvis;
-  switcher.innerRigid = &body;
-  switcher.innerCapsule = &capsule;
+  switcher.innerRigid = body;
+  switcher.innerCapsule = capsule;
   character.animController = &switcher;
   return character;
 }
@@ -103,7 +131,7 @@ CharacterBase& BuildModel(engine::Scene& scene, engine::Transform& racer, const 
 ActorControllerBase& BuildRacer(engine::Scene& scene, const RacerDefinition& def,
                                 const std::vector<MoveAnimDefinition>& anims,
                                 std::shared_ptr<const engine::AnimatorController> controller,
-                                engine::Transform* parent) {
+                                engine::Transform* parent, CharacterLibrary* library) {
   if (!controller) controller = AnimatorVocabulary::BuildMinimalController();
   engine::GameObject& root = scene.CreateObject(def.name.empty() ? "Racer" : def.name, parent);
   root.SetActive(false);
@@ -119,7 +147,7 @@ ActorControllerBase& BuildRacer(engine::Scene& scene, const RacerDefinition& def
   racer->playerData.name = def.name;
   racer->playerData.finishAnimationId = def.finishAnimationId;
   for (const CharacterModelDefinition& model : def.characters)
-    racer->characters.emplace_back(&BuildModel(scene, root.GetTransform(), model, anims, controller));
+    racer->characters.emplace_back(&BuildModel(scene, root.GetTransform(), model, anims, controller, library));
   if (!def.characters.empty()) racer->playerData.characterTypeId = def.characters.front().characterId;
   root.SetActive(true);
   if (!def.characters.empty()) racer->SetCharacterType(def.characters.front().characterId);
@@ -127,10 +155,16 @@ ActorControllerBase& BuildRacer(engine::Scene& scene, const RacerDefinition& def
 }
 
 std::vector<ActorControllerBase*> BuildRacers(engine::Scene& scene, const RacerSceneDefinition& definition,
-                                              std::shared_ptr<const engine::AnimatorController> controller) {
+                                              std::shared_ptr<const engine::AnimatorController> controller,
+                                              CharacterLibrary* library) {
   if (!controller) controller = AnimatorVocabulary::BuildMinimalController();
+  std::unique_ptr<CharacterLibrary> own;
+  if (!library && !definition.charactersDir.empty()) {
+    own = std::make_unique<CharacterLibrary>(CharacterLibrary::Load(definition.charactersDir));
+    library = own.get();
+  }
   std::vector<ActorControllerBase*> racers;
   for (const RacerDefinition& racer : definition.racers)
-    racers.push_back(&BuildRacer(scene, racer, definition.anims, controller));
+    racers.push_back(&BuildRacer(scene, racer, definition.anims, controller, nullptr, library));
   return racers;
 }

@@ -40,6 +40,8 @@ struct RacerDefinition {
 struct RacerSceneDefinition {
   /// The character animator, relative to the content folder.
   std::string animator = "animators/character.json";
+  /// Folder of the character models (a loaded file gives it resolved); empty = capsule bodies.
+  std::string charactersDir;
   /// One entry per move type, the run first.
   std::vector<MoveAnimDefinition> anims;
   std::vector<RacerDefinition> racers;

@@ -1,6 +1,7 @@
 #include "race/racer_scene_loader.h"
 
 #include <algorithm>
+#include <filesystem>
 
 #include "engine/core/log.h"
 #include "engine/json/json_file.h"
@@ -87,6 +88,7 @@ engine::Result<RacerSceneDefinition> ParseRacerScene(std::string_view json, std:
   RecordReader r(*document, std::string(source));
   RacerSceneDefinition scene;
   r.Optional("animator", scene.animator);
+  r.Optional("characters", scene.charactersDir);
   r.Array(
       "anims",
       [&](RecordReader& a, size_t) {
@@ -110,7 +112,13 @@ engine::Result<RacerSceneDefinition> ParseRacerScene(std::string_view json, std:
 engine::Result<RacerSceneDefinition> LoadRacerScene(const std::string& path) {
   auto document = engine::json::ReadFile(path);
   if (!document) return document.AsFailure();
-  return ParseRacerScene(document->dump(), path);
+  auto scene = ParseRacerScene(document->dump(), path);
+  // Folders in the file are relative to the content folder, the parent of racers/.
+  if (scene && !scene->charactersDir.empty()) {
+    std::filesystem::path content = std::filesystem::path(path).parent_path().parent_path();
+    scene->charactersDir = (content / scene->charactersDir).string();
+  }
+  return scene;
 }
 
 RacerSceneDefinition LoadRacerSceneOrDefault(const std::string& path) {

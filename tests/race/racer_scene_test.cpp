@@ -8,7 +8,9 @@
 #include "engine/core/log.h"
 #include "engine/physics/box_collider.h"
 #include "engine/physics/collision.h"
+#include "engine/render/mesh_renderer.h"
 #include "race/collider_bridge.h"
+#include "race/character_model.h"
 #include "race/collider_listener.h"
 #include "race/racer_scene_loader.h"
 #include "race_fixture.h"
@@ -118,6 +120,29 @@ TEST_F(BuiltRacerTest, EveryModelHasTheFullAnimationListAndTheFirstIsShown) {
     }
     EXPECT_EQ(racer->SelectedCharacter(), racer->characters[0].Get());
   }
+}
+
+TEST_F(BuiltRacerTest, KnownCharacterIdsGetTheirCharacterBodyAndHideWhole) {
+  RacerSceneDefinition def = LoadRacerSceneOrDefault(DefaultRacerScenePath());
+  ASSERT_FALSE(def.charactersDir.empty());
+  def.racers[0].characters.push_back({99, engine::Color::White(), 0.0f});
+  ActorControllerBase& player = *BuildRacers(Scene(), def, AV::BuildMinimalController())[0];
+  for (auto& model : player.characters) {
+    SCOPED_TRACE(model->characterId);
+    auto* body = model->GetComponent<CharacterModel>();
+    EXPECT_EQ(body != nullptr, model->characterId != 99) << "an unknown id gets a plain capsule";
+    EXPECT_NE(model->meshRenderer.Get(), nullptr);
+    EXPECT_EQ(model->InnerBody(), &model->GetTransform().GetChild(0)->Owner());
+  }
+  auto* body = player.SelectedCharacter()->GetComponent<CharacterModel>();
+  ASSERT_NE(body, nullptr);
+  player.SetVisible(true);
+  player.ResetActor();
+  for (engine::MeshRenderer* part : body->Renderers()) EXPECT_FALSE(part->Enabled());
+  player.SetVisible(true);
+  for (engine::MeshRenderer* part : body->Renderers()) EXPECT_TRUE(part->Enabled());
+  StepSeconds(0.3f);
+  EXPECT_TRUE(Switcher(player).currentAnim->isReady);
 }
 
 TEST_F(BuiltRacerTest, ContactsOfChildCollidersReachTheRacerOnce) {
