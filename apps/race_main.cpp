@@ -13,6 +13,7 @@
 #include "engine/render/screen_capture.h"
 #include "engine/store/key_value_store.h"
 #include "engine/time/time.h"
+#include "race/character_showcase.h"
 #include "race_options.h"
 
 namespace {
@@ -83,6 +84,9 @@ int main(int argc, char** argv) {
     if (showDemo) engine::BuildDemoScene(scene, {5, followTrack});
     BuildGameScene(scene, game);
   });
+  // A showcase replaces the game's scene.
+  if (options.showcase == "characters")
+    engine.GetScene().RegisterScene("Game", [](engine::Scene& scene) { BuildCharacterShowcase(scene); });
   engine.GetScene().LoadScene("Game");
 
   int64_t frames = FramesToRun(options, config.headlessFrameTime);

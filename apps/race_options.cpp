@@ -57,6 +57,13 @@ RaceOptionsResult ParseRaceOptions(const std::vector<std::string>& args) {
       }
     } else if (a == "--screenshot") {
       if (const std::string* v = value("--screenshot")) o.screenshot = *v;
+    } else if (a == "--showcase") {
+      if (const std::string* v = value("--showcase")) {
+        if (*v == "characters")
+          o.showcase = *v;
+        else
+          r.errors.push_back("unknown showcase \"" + *v + "\" (known: characters)");
+      }
     } else if (a == "--prefs") {
       if (const std::string* v = value("--prefs")) o.prefs = *v;
     } else if (a == "--trace") {
@@ -90,5 +97,6 @@ std::string RaceUsage() {
          "  --remote-config F  read remote-configuration values from the JSON file F\n"
          "                     (default: remote_config.json beside the --prefs file, if present)\n"
          "  --tune KEY=VALUE   set one remote-configuration value (repeatable; docs/tuning.md)\n"
+         "  --showcase NAME    show a showcase scene instead of the game (characters)\n"
          "  --help             print this text\n";
 }

@@ -19,6 +19,8 @@ struct RaceOptions {
   bool help = false;
   /// PNG file to write with the screen of the last frame; empty = none. Needs a window.
   std::string screenshot;
+  /// A showcase scene to show instead of the game ("characters": the character models).
+  std::string showcase;
   /// Print one JSON line per notable game event on stdout.
   bool trace = false;
   /// JSON file of remote-configuration values; empty = remote_config.json beside the store.

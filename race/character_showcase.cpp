@@ -23,30 +23,29 @@ struct Act {
   std::string_view flag;  // a bool parameter held true, or empty
   float danceId;          // -1: none
   enum Prop { None, Wall, Bar, Rope, Floor } prop;
-  float yaw;  // degrees; 180 faces the camera
+  float yaw;  // degrees; 0 faces the camera
 };
 
+constexpr int kColumns = 3;
 constexpr std::array<Act, 12> kActs = {{
-    // Front row.
-    {"Run", 0, "", -1, Act::Floor, 130},
-    {"Climb Up", 3, "IsUpClimb", -1, Act::Wall, 90},
-    {"Swing Loop", 6, "OnSwing", -1, Act::Bar, 150},
-    {"Dance 0", 4, "", 0, Act::Floor, 180},
-    // Middle row.
-    {"Unbalanced Run", 1, "", -1, Act::Floor, 220},
-    {"Rope Hang", 5, "OnRope", -1, Act::Rope, 120},
-    {"Ladder Climb", 9, "OnLadder", -1, Act::Wall, 270},
-    {"Dance 5", 4, "", 5, Act::Floor, 180},
-    // Back row.
-    {"Dance 9", 4, "", 9, Act::Floor, 180},
-    {"Dance 14", 4, "", 14, Act::Floor, 180},
-    {"Dance 16", 4, "", 16, Act::Floor, 200},
-    {"Dance 19", 4, "", 19, Act::Floor, 160},
+    {"Dance 0", 4, "", 0, Act::Floor, -15},
+    {"Run", 0, "", -1, Act::Floor, 60},
+    {"Dance 14", 4, "", 14, Act::Floor, 15},
+    {"Climb Up", 3, "IsUpClimb", -1, Act::Wall, -90},
+    {"Swing Loop", 6, "OnSwing", -1, Act::Bar, -25},
+    {"Dance 9", 4, "", 9, Act::Floor, -10},
+    {"Rope Hang", 5, "OnRope", -1, Act::Rope, -70},
+    {"Unbalanced Run", 1, "", -1, Act::Floor, 35},
+    {"Dance 5", 4, "", 5, Act::Floor, 0},
+    {"Dance 16", 4, "", 16, Act::Floor, 20},
+    {"Dance 19", 4, "", 19, Act::Floor, -20},
+    {"Ladder Climb", 9, "OnLadder", -1, Act::Wall, 90},
 }};
 
-constexpr float kSpacing = 1.35f;
-constexpr float kRowDepth = 2.3f;
-constexpr float kRowRise = 0.55f;
+constexpr float kSpacing = 1.55f;
+constexpr float kRowDepth = 2.0f;
+constexpr float kRowRise = 0.8f;
+constexpr int kRows = static_cast<int>(kActs.size()) / kColumns;
 
 engine::Color Shirt(int i) {
   constexpr std::array<engine::Color, 6> kShirts = {
@@ -88,14 +87,14 @@ class Stand {
     wood_ = engine::Material::Create(engine::ShaderKind::Lit, engine::Color::FromBytes(255, 190, 120), "wall");
     metal_ = engine::Material::Create(engine::ShaderKind::Lit, engine::Color::FromBytes(240, 80, 120), "bar");
     rope_ = engine::Material::Create(engine::ShaderKind::Lit, engine::Color::FromBytes(250, 220, 90), "rope");
-    for (int row = 0; row < 3; ++row) {
+    for (int row = 0; row < kRows; ++row) {
       auto step = engine::Material::Create(engine::ShaderKind::Lit,
                                            row % 2 ? engine::Color::FromBytes(240, 240, 255)
                                                    : engine::Color::FromBytes(150, 160, 245),
                                            "step");
       float top = row * kRowRise;
       Block(scene, "Step", engine::Primitives::Box(), step, {0, top - 0.5f, -row * kRowDepth},
-            {4 * kSpacing + 0.6f, 1, kRowDepth});
+            {kColumns * kSpacing + 0.4f, 1, kRowDepth});
     }
   }
 
@@ -107,18 +106,23 @@ class Stand {
     engine::Quat turn = engine::Quat::Euler(0, yaw, 0);
     switch (prop) {
       case Act::Wall: {
-        engine::Vec3 front = turn * engine::Vec3{0, 0, 0.45f};
-        Block(scene_, "Wall", engine::Primitives::Box(), wood_, at + front + engine::Vec3{0, 0.9f, 0},
-              {1.1f, 2.6f, 0.25f}, {0, yaw, 0});
+        engine::Vec3 front = turn * engine::Vec3{0, 0, 0.42f};
+        Block(scene_, "Wall", engine::Primitives::Box(), wood_, at + front + engine::Vec3{0, 0.75f, 0},
+              {1.0f, 2.2f, 0.2f}, {0, yaw, 0});
         break;
       }
       case Act::Bar:
-      case Act::Rope:
+        // A trapeze: the bar in the hands, two ropes up to the frame.
         Block(scene_, "Bar", engine::Primitives::Cylinder(), metal_, at + engine::Vec3{0, reach + 0.05f, 0},
-              {0.08f, 0.6f, 0.08f}, {0, yaw, 90});
-        if (prop == Act::Rope)
-          Block(scene_, "Rope", engine::Primitives::Cylinder(), rope_, at + engine::Vec3{0, reach + 0.05f, 0},
-                {0.06f, 1.2f, 0.06f}, {90, yaw, 0});
+              {0.07f, 0.4f, 0.07f}, {0, yaw, 90});
+        for (float side : {-0.38f, 0.38f})
+          Block(scene_, "Chain", engine::Primitives::Cylinder(), rope_,
+                at + turn * engine::Vec3{side, 0, 0} + engine::Vec3{0, reach + 0.6f, 0}, {0.03f, 0.55f, 0.03f});
+        break;
+      case Act::Rope:
+        // A rope stretched along the way, crossed hand over hand.
+        Block(scene_, "Rope", engine::Primitives::Cylinder(), rope_, at + engine::Vec3{0, reach + 0.03f, 0},
+              {0.06f, 1.0f, 0.06f}, {90, yaw, 0});
         break;
       default: break;
     }
@@ -152,8 +156,8 @@ int BuildCharacterShowcase(engine::Scene& scene, const CharacterShowcaseOptions&
   int placed = 0;
   for (size_t i = 0; i < kActs.size(); ++i) {
     const Act& act = kActs[i];
-    int row = static_cast<int>(i) / 4, column = static_cast<int>(i) % 4;
-    engine::Vec3 at = {(static_cast<float>(column) - 1.5f) * kSpacing, row * kRowRise, -row * kRowDepth};
+    int row = static_cast<int>(i) / kColumns, column = static_cast<int>(i) % kColumns;
+    engine::Vec3 at = {(static_cast<float>(column) - 0.5f * (kColumns - 1)) * kSpacing, row * kRowRise, -row * kRowDepth};
     CharacterModel& model = library.Build(scene, defs[i % defs.size()], nullptr, controller);
     model.SetShirtTexture(engine::Texture::Solid(Shirt(static_cast<int>(i) + row), "showcase shirt"));
     bool hangs = act.prop == Act::Bar || act.prop == Act::Rope;
@@ -168,8 +172,8 @@ int BuildCharacterShowcase(engine::Scene& scene, const CharacterShowcaseOptions&
 
   engine::GameObject& cam = scene.CreateObject("Main Camera");
   cam.SetTag("MainCamera");
-  cam.GetTransform().SetPosition({0, 4.2f, 8.5f});
-  cam.GetTransform().LookAt({0, 1.1f, -2.0f});
+  cam.GetTransform().SetPosition({0, 7.2f, 7.4f});
+  cam.GetTransform().LookAt({0, 1.2f, -3.6f});
   auto& camera = cam.AddComponent<engine::Camera>();
   camera.fieldOfView = 50;
   return placed;
