@@ -61,14 +61,15 @@ void AnimController::Move(const MovementData& movementData, ActorControllerBase&
   a->Move();
   if (a->forward <= 0.0f) return;
   engine::Transform& root = actor.GetTransform();
-  root.SetPosition(root.Position() + movementData.MoveDistance);
   Vec3 facing = _lastMovementDirection;
   if (a->moveType != MoveType::climbUp && a->moveType != MoveType::rope) {
     facing = movementData.MoveDirection;
     _lastMovementDirection = facing;
   }
-  // A zero direction (an unauthored straight-line stage) keeps the racer's facing.
-  if (facing.SqrMagnitude() > 0.0f) root.SetForward(facing);
+  // One write for both: every write walks the racer's whole hierarchy (all its models). A zero
+  // direction (an unauthored straight-line stage) keeps the racer's facing.
+  engine::Quat rotation = facing.SqrMagnitude() > 0.0f ? engine::Quat::LookRotation(facing) : root.Rotation();
+  root.SetPositionAndRotation(root.Position() + movementData.MoveDistance, rotation);
 }
 
 engine::Routine AnimController::ChangeAnim(MoveType newMoveType) {

@@ -1,0 +1,58 @@
+#pragma once
+// `race --hold`: a finger held on the screen from the first frame, and a race that starts as soon
+// as the level is prepared, with the player alone on the track. The run ends when the player has
+// completed the level (or after a time limit), so a headless run shows the player crossing a
+// whole built level. With a trace sink it writes one line per stage the player completes and one
+// when the level is done (docs/trace.md).
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/core/event.h"
+#include "engine/scene/component.h"
+
+namespace engine {
+class Engine;
+}
+class StageScript;
+
+struct HoldRunArgs {
+  bool enabled = false;
+};
+/// Takes `--hold` out of `args`.
+HoldRunArgs ExtractHoldRunArgs(std::vector<std::string>& args);
+std::string HoldRunUsage();
+
+/// Puts a scripted finger on the screen for the whole run; adds an input system when the engine
+/// has none (headless runs).
+void InstallHeldFinger(engine::Engine& engine);
+
+struct HoldRunOptions {
+  /// Receives the trace lines; empty = no trace.
+  std::function<void(std::string_view)> trace;
+  /// Called once, with whether the player completed the level.
+  std::function<void(bool completed, const std::string& reason)> onFinished;
+  /// Game seconds after which a run that has not finished gives up.
+  float timeLimit = 600.0f;
+};
+
+class HoldRun : public engine::Component {
+ public:
+  explicit HoldRun(HoldRunOptions options) : options_(std::move(options)) {}
+
+  void Update() override;
+
+ private:
+  bool StartWhenReady();
+  void StageDone(StageScript* stage);
+  void Finish(bool completed, const std::string& reason);
+  void Emit(std::string_view event, const std::string& fields);
+
+  HoldRunOptions options_;
+  bool started_ = false;
+  bool finished_ = false;
+  int stagesDone_ = 0;
+  engine::Subscription stageSub_, levelSub_;
+};
