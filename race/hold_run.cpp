@@ -12,17 +12,27 @@
 #include "race/game_play_manager.h"
 #include "race/player_controller.h"
 
+namespace {
+bool Take(std::vector<std::string>& args, const std::string& flag) {
+  auto it = std::remove(args.begin(), args.end(), flag);
+  bool found = it != args.end();
+  args.erase(it, args.end());
+  return found;
+}
+}  // namespace
+
 HoldRunArgs ExtractHoldRunArgs(std::vector<std::string>& args) {
   HoldRunArgs out;
-  auto it = std::remove(args.begin(), args.end(), std::string("--hold"));
-  out.enabled = it != args.end();
-  args.erase(it, args.end());
+  out.hold = Take(args, "--hold");
+  bool solo = Take(args, "--solo");
+  out.enabled = out.hold || solo;
   return out;
 }
 
 std::string HoldRunUsage() {
   return "  --hold             hold a finger down from the start: the player runs the level alone,\n"
-         "                     and the run ends when it is completed\n";
+         "                     and the run ends when it is completed\n"
+         "  --solo             the player alone on the level, run by holding the mouse or a finger\n";
 }
 
 void InstallHeldFinger(engine::Engine& engine) {
@@ -38,10 +48,10 @@ void HoldRun::Update() {
   if (!started_) started_ = StartWhenReady();
   PlayerController* player = PlayerController::Instance.Get();
   if (started_ && player && player->IsLevelCompleted) {
-    Finish(true, "the player completed the level");
+    if (options_.endWithLevel) Finish(true, "the player completed the level");
     return;
   }
-  if (engine::Time::GameTime() > options_.timeLimit)
+  if (options_.timeLimit > 0.0f && engine::Time::GameTime() > options_.timeLimit)
     Finish(false, fmt::format("the player did not complete the level within {} s", options_.timeLimit));
 }
 

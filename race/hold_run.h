@@ -1,9 +1,10 @@
 #pragma once
-// `race --hold`: a finger held on the screen from the first frame, and a race that starts as soon
-// as the level is prepared, with the player alone on the track. The run ends when the player has
-// completed the level (or after a time limit), so a headless run shows the player crossing a
-// whole built level. With a trace sink it writes one line per stage the player completes and one
-// when the level is done (docs/trace.md).
+// The player alone on the track, without the menus: the race starts as soon as the level is
+// prepared. `race --hold` adds a finger held on the screen from the first frame and ends the run
+// when the player has completed the level (or after a time limit), so a headless run shows the
+// player crossing a whole built level. `race --solo` leaves the finger to the player (the mouse in
+// the window) and keeps the window open. With a trace sink it writes one line per stage the player
+// completes and one when the level is done (docs/trace.md).
 
 #include <functional>
 #include <string>
@@ -19,9 +20,12 @@ class Engine;
 class StageScript;
 
 struct HoldRunArgs {
+  /// --hold or --solo.
   bool enabled = false;
+  /// --hold: a scripted finger, and the run ends with the level.
+  bool hold = false;
 };
-/// Takes `--hold` out of `args`.
+/// Takes `--hold` and `--solo` out of `args`.
 HoldRunArgs ExtractHoldRunArgs(std::vector<std::string>& args);
 std::string HoldRunUsage();
 
@@ -34,8 +38,10 @@ struct HoldRunOptions {
   std::function<void(std::string_view)> trace;
   /// Called once, with whether the player completed the level.
   std::function<void(bool completed, const std::string& reason)> onFinished;
-  /// Game seconds after which a run that has not finished gives up.
+  /// Game seconds after which a run that has not finished gives up; 0 = never.
   float timeLimit = 600.0f;
+  /// End the run (onFinished) when the level is completed; otherwise only the trace line.
+  bool endWithLevel = true;
 };
 
 class HoldRun : public engine::Component {

@@ -60,12 +60,12 @@ void PlayerController::OnTouchMoved(const ToolScripts::TouchInput& /*touchInput*
   // The race HUD hides its hold-to-run hint on the first step of a level (stage 0, distance ~0).
   MovementData m = stage->EvaluateMovementVector(*this);
   _distanceCounterForScore += m.MoveDistance.Magnitude();
+  // A point when the counter exceeds 1 / scorePerUnit; at most one per frame, the excess dropped.
+  // No points per unit (0 or less) means no score.
   GamePlayManager* race = RaceState::Race();
-  float perPoint = race && race->scorePerUnit > 0.0f ? 1.0f / race->scorePerUnit : 0.2f;
-  if (_distanceCounterForScore > perPoint) {
-    // At most one point per frame; the excess is dropped.
+  if (race && race->scorePerUnit > 0.0f && _distanceCounterForScore > 1.0f / race->scorePerUnit) {
     _distanceCounterForScore = 0.0f;
-    if (race) race->SetScore(race->Score() + 1);
+    race->SetScore(race->Score() + 1);
   }
   Move(m);
 }
