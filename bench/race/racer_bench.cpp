@@ -57,10 +57,12 @@ struct RacerSetup {
       engine::LoadAnimatorController(RacerContentDir() + "/" + scene.animator).controller;
   CharacterLibrary library = CharacterLibrary::Load(scene.charactersDir);
 
-  ActorControllerBase& Build(engine::Scene& s, bool ai) {
+  /// The racer file's second racer (all its models), or with `capsuleOnly` one capsule model.
+  ActorControllerBase& Build(engine::Scene& s, bool ai, bool capsuleOnly = false) {
     RacerDefinition def = scene.racers[1];
     def.player = false;
     def.plain = !ai;
+    if (capsuleOnly) def.characters = {{99, engine::Color::White(), 0.0f}};
     return BuildRacer(s, def, scene.anims, controller, nullptr, &library);
   }
 };
@@ -77,7 +79,7 @@ void BM_OneRacerFrame(benchmark::State& state) {
   engine::Scene& scene = engine.GetScene();
   BuildTrack(scene);
   RacerSetup setup;
-  ActorControllerBase& racer = setup.Build(scene, false);
+  ActorControllerBase& racer = setup.Build(scene, false, state.range(0) == 1);
   engine.RunFrames(30);  // the run takes over
   CharacterBase& character = *racer.SelectedCharacter();
   AnimController& switcher = *character.animController;
@@ -98,7 +100,9 @@ void BM_OneRacerFrame(benchmark::State& state) {
   state.counters["distance"] = racer.CurrentDistanceInStage();
   scene.Clear();
 }
-BENCHMARK(BM_OneRacerFrame);
+// 0: the game's racer (five character models, the shown one posed); 1: one capsule model, no
+// pose (what the racer code itself costs).
+BENCHMARK(BM_OneRacerFrame)->Arg(0)->Arg(1);
 
 void BM_ThirtyRacersOnOneStage(benchmark::State& state) {
   engine::Log::SetFilter(engine::LogLevel::Warning);
