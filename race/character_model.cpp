@@ -43,15 +43,22 @@ class Builder {
     renderers_.push_back(&r);
     return r;
   }
-  engine::MeshRenderer& Part(engine::GameObject& joint, const char* name, const CharacterPartDefinition& part,
-                             engine::Vec3 position) {
-    return Part(joint, name, part.shape, part.size, palette_.Get(part.color), position);
+  /// The joint's own part, drawn by the joint's object.
+  engine::MeshRenderer& Own(engine::GameObject& joint, CharacterShape shape, engine::Vec3 size,
+                            std::shared_ptr<engine::Material> material, engine::Vec3 offset) {
+    engine::MeshRenderer& r =
+        joint.AddComponent<engine::MeshRenderer>(palette_.Part(shape, size, offset), std::move(material));
+    renderers_.push_back(&r);
+    return r;
+  }
+  engine::MeshRenderer& Own(engine::GameObject& joint, const CharacterPartDefinition& part, engine::Vec3 offset) {
+    return Own(joint, part.shape, part.size, palette_.Get(part.color), offset);
   }
 
   /// A limb segment from its joint down to the next one, with round ends that hide the joint.
-  void Segment(engine::GameObject& joint, const char* name, float length, float thickness, engine::Color color) {
-    Part(joint, name, CharacterShape::Capsule, {thickness, length + thickness, thickness}, palette_.Get(color),
-         {0, -length * 0.5f, 0});
+  void Segment(engine::GameObject& joint, float length, float thickness, engine::Color color) {
+    Own(joint, CharacterShape::Capsule, {thickness, length + thickness, thickness}, palette_.Get(color),
+        {0, -length * 0.5f, 0});
   }
 
   void Eyes(engine::GameObject& head) {
@@ -93,6 +100,22 @@ constexpr CharacterJoint kParent[kCharacterJointCount] = {
     CharacterJoint::LowerArmRight,  CharacterJoint::LowerLegLeft,  CharacterJoint::LowerLegRight};
 
 }  // namespace
+
+std::shared_ptr<engine::Mesh> CharacterPalette::Part(CharacterShape shape, engine::Vec3 size, engine::Vec3 offset) {
+  for (const BakedMesh& b : meshes_)
+    if (b.shape == shape && b.size == size && b.offset == offset) return b.mesh;
+  const std::shared_ptr<engine::Mesh> unit = MeshOf(shape);
+  const engine::Vec3 scale = ScaleOf(shape, size);
+  const engine::Vec3 inverse = {1.0f / scale.x, 1.0f / scale.y, 1.0f / scale.z};
+  std::vector<engine::Vertex> vertices = unit->Vertices();
+  for (engine::Vertex& v : vertices) {
+    v.position = engine::Scale(v.position, scale) + offset;
+    v.normal = engine::Scale(v.normal, inverse).Normalized();  // normals scale inversely
+  }
+  auto mesh = std::make_shared<engine::Mesh>("character part", std::move(vertices), unit->Indices());
+  meshes_.push_back({shape, size, offset, mesh});
+  return mesh;
+}
 
 std::shared_ptr<engine::Material> CharacterPalette::Get(engine::Color color) {
   for (auto& [c, m] : materials_)
@@ -170,21 +193,20 @@ CharacterModel& AttachCharacterModel(engine::GameObject& modelObject, const Char
   body->SetColor(def.body.color);
   model.defaultShirt_ = engine::Texture::Solid(def.shirtColor, "shirt " + def.name);
   body->SetMainTexture(model.defaultShirt_);
-  model.bodyRenderer_ =
-      &b.Part(joint(CharacterJoint::Chest), "Body", def.body.shape, def.body.size, body, {0, def.bodyCenter, 0});
+  model.bodyRenderer_ = &b.Own(joint(CharacterJoint::Chest), def.body.shape, def.body.size, body, {0, def.bodyCenter, 0});
 
-  b.Part(joint(CharacterJoint::Head), "HeadMesh", def.head, {0, def.head.size.y * 0.5f, 0});
+  b.Own(joint(CharacterJoint::Head), def.head, {0, def.head.size.y * 0.5f, 0});
   b.Eyes(joint(CharacterJoint::Head));
   const float arm = def.armLength * 0.5f, leg = def.legLength * 0.5f;
   for (CharacterJoint j : {CharacterJoint::UpperArmLeft, CharacterJoint::LowerArmLeft, CharacterJoint::UpperArmRight,
                            CharacterJoint::LowerArmRight})
-    b.Segment(joint(j), "Arm", arm, def.armThickness, def.armColor);
+    b.Segment(joint(j), arm, def.armThickness, def.armColor);
   for (CharacterJoint j : {CharacterJoint::UpperLegLeft, CharacterJoint::LowerLegLeft, CharacterJoint::UpperLegRight,
                            CharacterJoint::LowerLegRight})
-    b.Segment(joint(j), "Leg", leg, def.legThickness, def.legColor);
-  for (CharacterJoint j : {CharacterJoint::HandLeft, CharacterJoint::HandRight}) b.Part(joint(j), "Hand", def.hand, {});
+    b.Segment(joint(j), leg, def.legThickness, def.legColor);
+  for (CharacterJoint j : {CharacterJoint::HandLeft, CharacterJoint::HandRight}) b.Own(joint(j), def.hand, {});
   for (CharacterJoint j : {CharacterJoint::FootLeft, CharacterJoint::FootRight})
-    b.Part(joint(j), "Foot", def.foot, {0, -def.foot.size.y * 0.5f, def.foot.size.z * 0.2f});
+    b.Own(joint(j), def.foot, {0, -def.foot.size.y * 0.5f, def.foot.size.z * 0.2f});
   for (const CharacterExtraDefinition& e : def.extras) {
     CharacterJoint j = FindCharacterJoint(e.joint);
     b.Extra(e, joint(j == CharacterJoint::Count ? CharacterJoint::Head : j));

@@ -4,7 +4,9 @@
 //   model object (Animator, CharacterModel, CharacterPose; the racer adds CharacterBase,
 //   │             AnimController and the movement animations here)
 //   └─ "InnerBody" (first child: the racer puts its capsule and rigid body here)
-//      └─ "Pelvis" … the joints of character_rig.h, each with its mesh parts as children
+//      └─ "Pelvis" … the joints of character_rig.h; each joint's own part (the body on the
+//         chest, a limb segment, a hand, a foot, the head) is drawn by the joint's object, so
+//         posing moves as few objects as it can; eyes and ornaments are children of their joint
 //
 // The rig hangs under the inner body so the model follows the racer's lane offset. The body
 // part wears the shirt: its material's main texture is the shirt texture, and each model has
@@ -17,6 +19,7 @@
 
 #include "engine/animator/animator_controller.h"
 #include "engine/render/material.h"
+#include "engine/render/mesh.h"
 #include "engine/render/texture.h"
 #include "engine/scene/component.h"
 #include "race/character_definition.h"
@@ -27,13 +30,23 @@ class MeshRenderer;
 class Scene;
 }  // namespace engine
 
-/// Materials of the skin, limb and ornament parts by colour, shared between models.
+/// Materials of the skin, limb and ornament parts by colour, and the parts' meshes, shared
+/// between models.
 class CharacterPalette {
  public:
   std::shared_ptr<engine::Material> Get(engine::Color color);
+  /// The unit primitive of `shape` scaled to `size` and moved by `offset`, baked into its
+  /// vertices, so the part can sit on its joint's own object instead of a child of its own.
+  std::shared_ptr<engine::Mesh> Part(CharacterShape shape, engine::Vec3 size, engine::Vec3 offset);
 
  private:
+  struct BakedMesh {
+    CharacterShape shape;
+    engine::Vec3 size, offset;
+    std::shared_ptr<engine::Mesh> mesh;
+  };
   std::vector<std::pair<engine::Color, std::shared_ptr<engine::Material>>> materials_;
+  std::vector<BakedMesh> meshes_;
 };
 
 class CharacterModel : public engine::Component {

@@ -25,6 +25,20 @@ engine::Quat Euler(float xDeg, float yDeg, float zDeg) {
           cy * cx * cz + sy * sx * sz};
 }
 engine::Quat Euler(engine::Vec3 deg) { return Euler(deg.x, deg.y, deg.z); }
+/// Euler(x, 0, z): a limb's lift forward, then sideways.
+engine::Quat EulerXZ(float xDeg, float zDeg) {
+  float sx, cx, sz, cz;
+  Poses::SinCos(xDeg * kHalfDegree, sx, cx);
+  Poses::SinCos(zDeg * kHalfDegree, sz, cz);
+  return {cz * sx, -sz * sx, cx * sz, cx * cz};
+}
+/// AngleAxis(yDeg, up) * AngleAxis(xDeg, right): a hinge bend about x, turned about y.
+engine::Quat EulerYX(float yDeg, float xDeg) {
+  float sx, cx, sy, cy;
+  Poses::SinCos(xDeg * kHalfDegree, sx, cx);
+  Poses::SinCos(yDeg * kHalfDegree, sy, cy);
+  return {cy * sx, cx * sy, -sy * sx, cy * cx};
+}
 
 float Finite(float v) { return std::isfinite(v) ? v : 0.0f; }
 
@@ -43,6 +57,8 @@ float FootReach(const Poses::LimbPose& leg, engine::Vec3 hips, float side, const
 }  // namespace
 
 void CharacterPose::Awake() { Bind(); }
+
+void CharacterPose::OnEnable() { appliedValid_ = false; }
 
 void CharacterPose::OnCloned(const engine::CloneMap&) {
   // The copy's animator and model are its own object's, found again.
@@ -142,17 +158,26 @@ void CharacterPose::Apply(const Poses::Pose& p) {
   if (!model) return;
   const CharacterRig& rig = model->Rig();
   auto rest = [&rig](CharacterJoint j) { return rig.restPosition[static_cast<size_t>(j)]; };
-  auto set = [model](CharacterJoint j, engine::Quat q) {
+  const bool known = appliedValid_;
+  auto set = [this, model, known](CharacterJoint j, engine::Quat q) {
+    engine::Quat& last = applied_[static_cast<size_t>(j)];
+    if (known && last == q) return;
+    last = q;
     if (engine::Transform* t = model->Joint(j)) t->SetLocalRotation(q);
   };
+  appliedValid_ = true;
 
   engine::Vec3 hips = rest(CharacterJoint::Pelvis) + p.hipsOffset * rig.legLength;
   if (p.ground > 0.0f) {
     // Raise or lower the pelvis until the lower foot meets the ground.
-    float planted = std::fmax(FootReach(p.legs[Poses::kLeft], p.hips, -1, rig), FootReach(p.legs[Poses::kRight], p.hips, 1, rig));
+    float left = FootReach(p.legs[Poses::kLeft], p.hips, -1, rig), right = FootReach(p.legs[Poses::kRight], p.hips, 1, rig);
+    float planted = left > right ? left : right;
     hips.y += p.ground * (planted - rig.hipHeight);
   }
-  if (engine::Transform* pelvis = model->Joint(CharacterJoint::Pelvis)) pelvis->SetLocalPosition(hips);
+  if (!known || !(hips == appliedHips_)) {
+    appliedHips_ = hips;
+    if (engine::Transform* pelvis = model->Joint(CharacterJoint::Pelvis)) pelvis->SetLocalPosition(hips);
+  }
   set(CharacterJoint::Pelvis, Euler(p.hips));
   set(CharacterJoint::Chest, Euler(p.chest));
   set(CharacterJoint::Head, Euler(p.head));
@@ -168,12 +193,12 @@ void CharacterPose::Apply(const Poses::Pose& p) {
   constexpr CharacterJoint kFeet[2] = {CharacterJoint::FootLeft, CharacterJoint::FootRight};
   for (int s = 0; s < 2; ++s) {
     const Poses::LimbPose& arm = p.arms[s];
-    set(kArms[s].upper, Euler(-arm.forward, 0, kArms[s].side * arm.out));
-    set(kArms[s].lower, Euler(0, kArms[s].side * arm.twist, 0) * Euler(-arm.bend, 0, 0));
+    set(kArms[s].upper, EulerXZ(-arm.forward, kArms[s].side * arm.out));
+    set(kArms[s].lower, EulerYX(kArms[s].side * arm.twist, -arm.bend));
     const Poses::LimbPose& leg = p.legs[s];
-    set(kLegs[s].upper, Euler(-leg.forward, 0, kLegs[s].side * leg.out));
-    set(kLegs[s].lower, Euler(leg.bend, 0, 0));
+    set(kLegs[s].upper, EulerXZ(-leg.forward, kLegs[s].side * leg.out));
+    set(kLegs[s].lower, EulerXZ(leg.bend, 0));
     // Standing feet stay flat on the ground; hanging ones point along the shin.
-    set(kFeet[s], Euler(p.ground * (leg.forward - leg.bend - p.hips.x), 0, 0));
+    set(kFeet[s], EulerXZ(p.ground * (leg.forward - leg.bend - p.hips.x), 0));
   }
 }

@@ -13,10 +13,12 @@
 // Steady-state frames allocate nothing. While the ragdoll drives the bodies, disable this
 // component (SetEnabled(false)); enabling it again snaps the rig back to the animated pose.
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
 #include "engine/scene/component.h"
+#include "race/character_rig.h"
 #include "race/pose.h"
 #include "race/pose_library.h"
 
@@ -37,6 +39,7 @@ class CharacterPose : public engine::Component {
 
   // See Component.
   void Awake() override;
+  void OnEnable() override;
   void LateUpdate() override;
   void OnCloned(const engine::CloneMap& map) override;
 
@@ -55,4 +58,9 @@ class CharacterPose : public engine::Component {
   std::vector<int> layerStart_;
   bool hasForward_ = false, hasTurn_ = false;
   Poses::Pose current_;
+  // What Apply last set, so that joints that keep still are not touched (setting a transform
+  // marks its whole subtree changed). Forgotten on enable: something else may have moved them.
+  std::array<engine::Quat, kCharacterJointCount> applied_{};
+  engine::Vec3 appliedHips_;
+  bool appliedValid_ = false;
 };
