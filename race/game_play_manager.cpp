@@ -167,8 +167,8 @@ void GamePlayManager::StartSearching(bool withSamePlayers) {
   for (const auto& ref : _activeActors) {
     ActorControllerBase* actor = ref.Get();
     if (!actor) continue;
-    actor->ResetActor();
     if (actor->IsPlayer()) {
+      actor->ResetActor();
       actor->SetVisible(true);
       continue;
     }
@@ -177,7 +177,10 @@ void GamePlayManager::StartSearching(bool withSamePlayers) {
     const PlayerData* stored =
         withSamePlayers && aiIndex < _opponentsForNextTour.size() ? &_opponentsForNextTour[aiIndex] : nullptr;
     ++aiIndex;
+    // The look comes first: a newly chosen model must be the one the reset prepares, or it would
+    // stand still with an animation that never started.
     GiveOpponentLooks(*actor, stored);
+    actor->ResetActor();
     actor->SetVisible(false);
   }
   SetUpLeaderBar();

@@ -1,0 +1,90 @@
+#pragma once
+// Plays the game as a player would, for headless runs and for watching in the window: it taps
+// the main menu to start each race, holds the finger down to run (tapping again at swings), and
+// on each result picks the natural choice: the next level after a won stage, the completed
+// season after a won season, another try after a loss. The search screen, countdown and result
+// screens do not exist yet, so it also stands in for their waits. It stops after a number of
+// completed seasons, or when it meets a bonus level (which it cannot play yet) or a race that
+// does not end.
+//
+// With a trace sink it writes one JSON line per race and per season change (docs/trace.md).
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/level.h"
+#include "engine/core/event.h"
+#include "engine/scene/component.h"
+
+struct AutoplayOptions {
+  /// Completed seasons after which the run ends.
+  int seasons = 1;
+  /// Receives the trace lines; empty = no trace.
+  std::function<void(std::string_view)> trace;
+  /// Called once when the run ends, with whether it completed its seasons.
+  std::function<void(bool completed, const std::string& reason)> onFinished;
+};
+
+/// Takes `--autoplay` and `--seasons N` out of `args`; errors go to `errors`.
+struct AutoplayArgs {
+  bool enabled = false;
+  int seasons = 1;
+};
+AutoplayArgs ExtractAutoplayArgs(std::vector<std::string>& args, std::vector<std::string>& errors);
+std::string AutoplayUsage();
+
+class RaceAutoplay : public engine::Component {
+ public:
+  explicit RaceAutoplay(AutoplayOptions options) : options_(std::move(options)) {}
+
+  /// Seconds of game time a race may take before the run gives up on it.
+  static constexpr float kRaceTimeout = 600.0f;
+  /// Stand-ins for the search screen and countdown, and for reading a result screen.
+  static constexpr float kSearchAndCountdown = 2.0f;
+  static constexpr float kResultScreen = 1.0f;
+  /// Chance that the player hesitates once in a race, and for how long (seconds).
+  static constexpr float kHesitationChance = 0.4f;
+  static constexpr float kMinHesitation = 0.5f;
+  static constexpr float kMaxHesitation = 2.0f;
+  /// The finger goes down this long before the countdown ends.
+  static constexpr float kPressBeforeStart = 0.5f;
+  /// Seconds between taps while the player stands at a swing.
+  static constexpr float kSwingTapInterval = 0.25f;
+
+  int CompletedSeasons() const { return completedSeasons_; }
+  int RacesPlayed() const { return races_; }
+  bool Finished() const { return finished_; }
+
+  void Start() override;
+  void Update() override;
+
+ private:
+  enum class Phase { WaitingForMenu, Searching, Racing, Result, Done };
+
+  void TapMainMenu();
+  void BeginRace();
+  void HoldFinger();
+  /// Puts the finger down or lifts it (nothing when it already is).
+  void Touch(bool down);
+  void OnResult(LevelPtr level, int rank);
+  void OnSeasonCompleted(int season);
+  void Finish(bool completed, const std::string& reason);
+  void Emit(std::string_view event, std::string fields);
+
+  AutoplayOptions options_;
+  Phase phase_ = Phase::WaitingForMenu;
+  float phaseTime_ = 0.0f;
+  bool fingerDown_ = false;
+  float swingTapTimer_ = 0.0f;
+  float hesitation_ = 0.0f;
+  float hesitationLeft_ = -1.0f;
+  bool finished_ = false;
+  int completedSeasons_ = 0;
+  int races_ = 0;
+  int goldBefore_ = 0;
+  int aiPowerBefore_ = 0;
+  int levelIdOfSeason_ = -1;
+  engine::Subscription searching_, result_, season_;
+};
