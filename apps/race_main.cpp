@@ -13,6 +13,9 @@
 #include "engine/render/screen_capture.h"
 #include "engine/store/key_value_store.h"
 #include "engine/time/time.h"
+#include "race/autoplay.h"
+#include "race/hold_run.h"
+#include "race/race_scene.h"
 #include "race/character_showcase.h"
 #include "race_options.h"
 
@@ -28,10 +31,15 @@ int64_t FramesToRun(const RaceOptions& o, float frameTime) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  RaceOptionsResult parsed = ParseRaceOptions(std::vector<std::string>(argv + 1, argv + argc));
+  std::vector<std::string> args(argv + 1, argv + argc);
+  std::vector<std::string> autoplayErrors;
+  AutoplayArgs autoplay = ExtractAutoplayArgs(args, autoplayErrors);
+  HoldRunArgs hold = ExtractHoldRunArgs(args);
+  RaceOptionsResult parsed = ParseRaceOptions(args);
+  parsed.errors.insert(parsed.errors.end(), autoplayErrors.begin(), autoplayErrors.end());
   if (!parsed.errors.empty()) {
     for (const auto& e : parsed.errors) std::fprintf(stderr, "race: %s\n", e.c_str());
-    std::fputs(RaceUsage().c_str(), stderr);
+    std::fputs((RaceUsage() + AutoplayUsage() + HoldRunUsage()).c_str(), stderr);
     return 2;
   }
   RaceOptions options = parsed.options;
@@ -41,7 +49,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   if (options.help) {
-    std::fputs(RaceUsage().c_str(), stdout);
+    std::fputs((RaceUsage() + AutoplayUsage() + HoldRunUsage()).c_str(), stdout);
     return 0;
   }
 
@@ -69,7 +77,8 @@ int main(int argc, char** argv) {
     }
   }
   // Until levels are assembled, windowed runs show the renderer's demo track.
-  const bool showDemo = !options.headless;
+  const bool showDemo = !options.headless && !autoplay.enabled && !hold.enabled;
+  if (hold.hold) InstallHeldFinger(engine);
   const bool followTrack = options.screenshot.empty();
   GameStartOptions game;
   game.remoteConfigPath = options.remoteConfig;
@@ -80,16 +89,42 @@ int main(int argc, char** argv) {
       std::fputc('\n', stdout);
       std::fflush(stdout);
     };
-  engine.GetScene().RegisterScene("Game", [showDemo, followTrack, game](engine::Scene& scene) {
+  bool autoplayCompleted = false;
+  AutoplayOptions autoplayOptions;
+  autoplayOptions.seasons = autoplay.seasons;
+  autoplayOptions.trace = game.trace;
+  autoplayOptions.onFinished = [&engine, &autoplayCompleted](bool completed, const std::string& reason) {
+    autoplayCompleted = completed;
+    std::printf("race: autoplay %s: %s\n", completed ? "finished" : "stopped", reason.c_str());
+    engine.RequestQuit();
+  };
+  bool holdCompleted = false;
+  HoldRunOptions holdOptions;
+  holdOptions.trace = game.trace;
+  holdOptions.endWithLevel = hold.hold;
+  if (!hold.hold) holdOptions.timeLimit = 0.0f;
+  holdOptions.onFinished = [&engine, &holdCompleted](bool completed, const std::string& reason) {
+    holdCompleted = completed;
+    std::printf("race: hold %s: %s\n", completed ? "finished" : "stopped", reason.c_str());
+    engine.RequestQuit();
+  };
+  engine.GetScene().RegisterScene("Game", [showDemo, followTrack, game, autoplay, autoplayOptions, hold,
+                                           holdOptions](engine::Scene& scene) {
     if (showDemo) engine::BuildDemoScene(scene, {5, followTrack});
     BuildGameScene(scene, game);
+    BuildRaceScene(scene);
+    if (autoplay.enabled) scene.CreateObject("Autoplay").AddComponent<RaceAutoplay>(autoplayOptions);
+    if (hold.enabled) scene.CreateObject("HoldRun").AddComponent<HoldRun>(holdOptions);
   });
   // A showcase replaces the game's scene.
   if (options.showcase == "characters")
     engine.GetScene().RegisterScene("Game", [](engine::Scene& scene) { BuildCharacterShowcase(scene); });
   engine.GetScene().LoadScene("Game");
 
-  int64_t frames = FramesToRun(options, config.headlessFrameTime);
+  // An autoplay runs until its seasons are done unless a length is given.
+  int64_t frames = (autoplay.enabled || hold.hold) && options.frames < 0 && options.seconds < 0
+                       ? -1
+                       : FramesToRun(options, config.headlessFrameTime);
   bool shotWritten = false;
   for (int64_t i = 0; (frames < 0 || i < frames) && !engine.QuitRequested(); ++i) {
     if (!options.screenshot.empty() && i == frames - 1)
@@ -107,5 +142,6 @@ int main(int argc, char** argv) {
   std::printf("race: ran %llu frames, %.3f s game time, %llu physics steps, seed %u\n",
               static_cast<unsigned long long>(engine::Time::FrameCount()), engine::Time::GameTimeAsDouble(),
               static_cast<unsigned long long>(engine.PhysicsStepCount()), seed);
-  return 0;
+  if (hold.hold && !holdCompleted) return 1;
+  return autoplay.enabled && !autoplayCompleted ? 1 : 0;
 }
