@@ -61,6 +61,12 @@ bool HoldRun::StartWhenReady() {
   if (!race || !player || !race->IsLevelInitialized()) return false;
   race->SetOpponentCount(0);
   stageSub_ = player->onStageCompleted.Subscribe([this](StageScript* stage) { StageDone(stage); });
+  failSub_ = player->onStageFailed.Subscribe([this](StageScript* stage) {
+    PlayerController* p = PlayerController::Instance.Get();
+    Emit("player_knocked_down", fmt::format("\"stageId\":{},\"stageIndex\":{},\"distance\":{:.3f}",
+                                            stage ? stage->stageId : -1, p ? p->CurrentStageIndex : -1,
+                                            p ? p->CurrentDistanceInStage() : 0.0f));
+  });
   race->StartGame();
   Emit("hold_started", fmt::format("\"stageIndex\":{}", player->CurrentStageIndex));
   return true;

@@ -60,5 +60,5 @@ class HoldRun : public engine::Component {
   bool started_ = false;
   bool finished_ = false;
   int stagesDone_ = 0;
-  engine::Subscription stageSub_, levelSub_;
+  engine::Subscription stageSub_, failSub_;
 };
