@@ -4,6 +4,7 @@
 #include <fmt/format.h>
 #include <string>
 
+#include "animator_plan.h"
 #include "engine/animator/root_motion_handler.h"
 #include "engine/core/log.h"
 #include "engine/scene/game_object.h"
@@ -29,9 +30,38 @@ bool Fits(AnimatorParameterType type, int access) {
 
 // A looping state with an exit time inside its cycle leaves each time it passes that point;
 // otherwise the exit time, once reached, stays reached.
-bool ExitTimeReached(const AnimatorState& s, float previous, float now, float exitTime) {
-  if (!s.loop || exitTime >= 1.0f) return now >= exitTime;
+bool ExitTimeReached(bool loop, float previous, float now, float exitTime) {
+  if (!loop || exitTime >= 1.0f) return now >= exitTime;
   return std::floor(now - exitTime) > std::floor(previous - exitTime);
+}
+
+bool Holds(const AnimatorPlan::Condition& c, float v) {
+  using Test = AnimatorPlan::Test;
+  switch (c.test) {
+    case Test::Greater: return v > c.threshold;
+    case Test::Less: return v < c.threshold;
+    case Test::NearlyEqual: return Approximately(v, c.threshold);
+    case Test::Equal: return v == c.threshold;
+    case Test::NotNearlyEqual: return !Approximately(v, c.threshold);
+    case Test::NotEqual: return !(v == c.threshold);
+    case Test::Set: return v != 0.0f;
+    case Test::Clear: return v == 0.0f;
+  }
+  return false;
+}
+
+/// Whether transition `index` fires from `state`; `source` is that state's entry for its own
+/// transitions and null for the layer's any-state transitions.
+bool CanTake(const AnimatorPlan& plan, const std::vector<float>& values, uint32_t index, int state,
+             const AnimatorPlan::State* source, float previousTime, float time) {
+  const AnimatorPlan::Transition& t = plan.transitions[index];
+  if (!source && !t.canTransitionToSelf && t.destination == state) return false;
+  if (source && t.hasExitTime && !ExitTimeReached(source->loop, previousTime, time, t.exitTime)) return false;
+  for (uint32_t k = t.firstCondition; k < t.firstCondition + t.conditionCount; ++k) {
+    const AnimatorPlan::Condition& c = plan.conditions[k];
+    if (!Holds(c, values[static_cast<size_t>(c.parameter)])) return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -48,11 +78,25 @@ void Animator::SetController(std::shared_ptr<const AnimatorController> controlle
 
 void Animator::ResetRuntime() {
   values_.clear();
+  versions_.clear();
   consumed_.clear();
   layers_.clear();
+  anyConsumed_ = false;
   deltaPosition_ = Vec3::Zero();
+  plan_.reset();
   if (!controller_) return;
+  // A controller finalized in place carries its tables; one that was copied or never finalized
+  // gets tables of its own here, once.
+  plan_ = controller_->Plan();
+  if (!plan_ || plan_->source != controller_.get()) plan_ = BuildAnimatorPlan(*controller_);
+  if (!plan_) {
+    Log::Warning("animator \"{}\": the controller's states and transitions do not hold together (was it finalized?); "
+                 "the animator does nothing", controller_->name);
+    controller_.reset();
+    return;
+  }
   for (const AnimatorParameter& p : controller_->parameters) values_.push_back(p.defaultValue);
+  versions_.assign(values_.size(), 0);
   consumed_.assign(values_.size(), 0);
   for (const AnimatorLayer& def : controller_->layers) {
     LayerRuntime rt;
@@ -67,7 +111,7 @@ void Animator::ResetRuntime() {
 int Animator::Index(int id, Access access, std::string_view name) const {
   if (!controller_) return -1;
   int a = static_cast<int>(access);
-  int i = controller_->FindParameter(id);
+  int i = plan_->FindParameter(id);
   if (i < 0) {
     if (name.empty())
       Log::Warning("animator \"{}\": no parameter with id {}", controller_->name, id);
@@ -75,9 +119,9 @@ int Animator::Index(int id, Access access, std::string_view name) const {
       Log::Warning("animator \"{}\": no parameter \"{}\"", controller_->name, name);
     return -1;
   }
-  const AnimatorParameter& p = controller_->parameters[static_cast<size_t>(i)];
-  if (!Fits(p.type, a)) {
-    Log::Warning("animator \"{}\": parameter \"{}\" is not a {}", controller_->name, p.name, AccessName(a));
+  if (!Fits(plan_->parameterTypes[static_cast<size_t>(i)], a)) {
+    const std::string& paramName = controller_->parameters[static_cast<size_t>(i)].name;
+    Log::Warning("animator \"{}\": parameter \"{}\" is not a {}", controller_->name, paramName, AccessName(a));
     return -1;
   }
   return i;
@@ -90,7 +134,14 @@ float Animator::Read(int id, Access access, std::string_view name) const {
 
 void Animator::Write(int id, Access access, float value, std::string_view name) {
   int i = Index(id, access, name);
-  if (i >= 0) values_[static_cast<size_t>(i)] = value;
+  if (i >= 0) Store(static_cast<size_t>(i), value);
+}
+
+void Animator::Store(size_t parameter, float value) {
+  // Only a new value can change what a transition sees; rewriting the same one each frame (as
+  // movement code does) leaves the layers that read it settled.
+  if (!(values_[parameter] == value)) versions_[parameter] = ++changeCount_;
+  values_[parameter] = value;
 }
 
 void Animator::SetFloat(std::string_view name, float value) { Write(AnimatorHash(name), Access::Float, value, name); }
@@ -115,7 +166,7 @@ void Animator::SetTrigger(std::string_view name) { Write(AnimatorHash(name), Acc
 void Animator::SetTrigger(int id) { Write(id, Access::Trigger, 1.0f, {}); }
 void Animator::ResetTrigger(std::string_view name) { Write(AnimatorHash(name), Access::Trigger, 0.0f, name); }
 void Animator::ResetTrigger(int id) { Write(id, Access::Trigger, 0.0f, {}); }
-bool Animator::HasParameter(int id) const { return controller_ && controller_->FindParameter(id) >= 0; }
+bool Animator::HasParameter(int id) const { return plan_ && plan_->FindParameter(id) >= 0; }
 
 // --- layers and states ------------------------------------------------------------------------
 
@@ -163,6 +214,7 @@ void Animator::PlayState(int stateHash, int layer, float normalizedTime, std::st
   rt.next = -1;
   rt.fadeElapsed = rt.fadeDuration = 0.0f;
   rt.hold = true;
+  rt.settled = false;
   rt.delta = Vec3::Zero();
 }
 
@@ -215,39 +267,45 @@ int Animator::NextStateIndex(int layer) const {
 void Animator::LateUpdate() { Evaluate(Time::DeltaTime()); }
 
 void Animator::Evaluate(float deltaTime) {
-  if (!controller_) return;
+  if (!plan_) return;
   if (!(deltaTime > 0.0f) || !std::isfinite(deltaTime)) deltaTime = 0.0f;
   for (size_t i = 0; i < layers_.size(); ++i) {
-    const AnimatorLayer& def = controller_->layers[i];
-    AdvanceLayer(layers_[i], def, deltaTime);
-    EvaluateTransitions(layers_[i], def);
+    AdvanceLayer(layers_[i], i, deltaTime);
+    LookAtTransitions(layers_[i], i);
   }
-  for (size_t i = 0; i < consumed_.size(); ++i)
-    if (consumed_[i]) {
-      values_[i] = 0.0f;
-      consumed_[i] = 0;
-    }
+  if (anyConsumed_) ClearConsumedTriggers();
   DeliverRootMotion();
 }
 
-void Animator::AdvanceLayer(LayerRuntime& rt, const AnimatorLayer& def, float deltaTime) const {
+void Animator::AdvanceLayer(LayerRuntime& rt, size_t layer, float deltaTime) const {
   rt.delta = Vec3::Zero();
   rt.previousTime = rt.time;
   if (rt.hold) {
     rt.hold = false;
     return;
   }
-  const AnimatorState& s = def.states[static_cast<size_t>(rt.state)];
+  const AnimatorPlan::Layer& def = plan_->layers[layer];
+  const AnimatorPlan::State& s = plan_->StateAt(def, rt.state);
+  const std::vector<AnimatorState>& states = controller_->layers[layer].states;
   rt.time += deltaTime * s.speed / s.length;
-  Vec3 delta = s.RootOffsetAt(rt.time) - s.RootOffsetAt(rt.previousTime);
+  // Most states carry no root motion; their offset is zero at every time.
+  Vec3 delta;
+  if (s.hasRootMotion) {
+    const AnimatorState& source = states[static_cast<size_t>(rt.state)];
+    delta = source.RootOffsetAt(rt.time) - source.RootOffsetAt(rt.previousTime);
+  }
   if (rt.next < 0) {
     rt.delta = delta;
     return;
   }
-  const AnimatorState& n = def.states[static_cast<size_t>(rt.next)];
+  const AnimatorPlan::State& n = plan_->StateAt(def, rt.next);
   float nextPrevious = rt.nextTime;
   rt.nextTime += deltaTime * n.speed / n.length;
-  Vec3 nextDelta = n.RootOffsetAt(rt.nextTime) - n.RootOffsetAt(nextPrevious);
+  Vec3 nextDelta;
+  if (n.hasRootMotion) {
+    const AnimatorState& dest = states[static_cast<size_t>(rt.next)];
+    nextDelta = dest.RootOffsetAt(rt.nextTime) - dest.RootOffsetAt(nextPrevious);
+  }
   rt.fadeElapsed += deltaTime;
   float w = rt.fadeDuration > 0.0f ? Clamp01(rt.fadeElapsed / rt.fadeDuration) : 1.0f;
   rt.delta = delta * (1.0f - w) + nextDelta * w;
@@ -260,42 +318,38 @@ void Animator::AdvanceLayer(LayerRuntime& rt, const AnimatorLayer& def, float de
   }
 }
 
-void Animator::EvaluateTransitions(LayerRuntime& rt, const AnimatorLayer& def) {
+void Animator::LookAtTransitions(LayerRuntime& rt, size_t layer) {
   // A crossfade runs to its end; conditions are looked at again once it is done (triggers that
   // arrived meanwhile are still set then).
   if (rt.next >= 0) return;
-  for (const AnimatorTransition& t : def.anyStateTransitions)
-    if (CanTake(t, rt, nullptr)) return Take(rt, t);
-  const AnimatorState& s = def.states[static_cast<size_t>(rt.state)];
-  for (const AnimatorTransition& t : s.transitions)
-    if (CanTake(t, rt, &s)) return Take(rt, t);
-}
-
-bool Animator::CanTake(const AnimatorTransition& t, const LayerRuntime& rt, const AnimatorState* source) const {
-  if (!source && !t.canTransitionToSelf && t.destination == rt.state) return false;
-  if (source && t.hasExitTime && !ExitTimeReached(*source, rt.previousTime, rt.time, t.exitTime)) return false;
-  for (const AnimatorCondition& c : t.conditions) {
-    float v = values_[static_cast<size_t>(c.parameter)];
-    bool isInt = controller_->parameters[static_cast<size_t>(c.parameter)].type == AnimatorParameterType::Int;
-    bool equal = isInt ? v == c.threshold : Approximately(v, c.threshold);
-    bool holds = false;
-    switch (c.mode) {
-      case AnimatorConditionMode::Greater: holds = v > c.threshold; break;
-      case AnimatorConditionMode::Less: holds = v < c.threshold; break;
-      case AnimatorConditionMode::Equals: holds = equal; break;
-      case AnimatorConditionMode::NotEquals: holds = !equal; break;
-      case AnimatorConditionMode::True:
-      case AnimatorConditionMode::Trigger: holds = v != 0.0f; break;
-      case AnimatorConditionMode::False: holds = v == 0.0f; break;
-    }
-    if (!holds) return false;
+  const AnimatorPlan::Layer& def = plan_->layers[layer];
+  const AnimatorPlan::State& s = plan_->StateAt(def, rt.state);
+  // A settled layer looks again only when its answer could differ: a parameter its transitions
+  // read has a new value, or an exit time may have come (that depends on time alone).
+  if (rt.settled && !s.waitsForExitTime) {
+    bool changed = false;
+    for (uint32_t k = s.firstRead; k < s.firstRead + s.readCount && !changed; ++k)
+      changed = versions_[static_cast<size_t>(plan_->reads[k])] > rt.settledAt;
+    if (!changed) return;
   }
-  return true;
+  for (uint32_t t = def.firstAny; t < def.firstAny + def.anyCount; ++t)
+    if (CanTake(*plan_, values_, t, rt.state, nullptr, rt.previousTime, rt.time)) return Take(rt, t);
+  for (uint32_t t = s.firstTransition; t < s.firstTransition + s.transitionCount; ++t)
+    if (CanTake(*plan_, values_, t, rt.state, &s, rt.previousTime, rt.time)) return Take(rt, t);
+  rt.settled = true;
+  rt.settledAt = changeCount_;
 }
 
-void Animator::Take(LayerRuntime& rt, const AnimatorTransition& t) {
-  for (const AnimatorCondition& c : t.conditions)
-    if (c.mode == AnimatorConditionMode::Trigger) consumed_[static_cast<size_t>(c.parameter)] = 1;
+void Animator::Take(LayerRuntime& rt, uint32_t transition) {
+  const AnimatorPlan::Transition& t = plan_->transitions[transition];
+  rt.settled = false;
+  if (t.consumesTrigger) {
+    for (uint32_t k = t.firstCondition; k < t.firstCondition + t.conditionCount; ++k) {
+      const AnimatorPlan::Condition& c = plan_->conditions[k];
+      if (c.consumes) consumed_[static_cast<size_t>(c.parameter)] = 1;
+    }
+    anyConsumed_ = true;
+  }
   if (t.duration <= 0.0f) {
     rt.state = t.destination;
     rt.time = rt.previousTime = t.offset;
@@ -305,6 +359,15 @@ void Animator::Take(LayerRuntime& rt, const AnimatorTransition& t) {
   rt.nextTime = t.offset;
   rt.fadeElapsed = 0.0f;
   rt.fadeDuration = t.duration;
+}
+
+void Animator::ClearConsumedTriggers() {
+  for (size_t i = 0; i < consumed_.size(); ++i)
+    if (consumed_[i]) {
+      Store(i, 0.0f);
+      consumed_[i] = 0;
+    }
+  anyConsumed_ = false;
 }
 
 // --- root motion ------------------------------------------------------------------------------

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <fmt/format.h>
 
+#include "animator_plan.h"
+
 namespace engine {
 namespace {
 
@@ -125,6 +127,7 @@ Vec3 AnimatorState::Displacement() const {
 }
 
 std::optional<AnimatorControllerProblem> AnimatorController::Finalize() {
+  plan_.reset();
   for (size_t i = 0; i < parameters.size(); ++i) {
     AnimatorParameter& p = parameters[i];
     std::string at = fmt::format("parameters[{}]", i);
@@ -141,6 +144,7 @@ std::optional<AnimatorControllerProblem> AnimatorController::Finalize() {
     for (size_t k = 0; k < i; ++k)
       if (layers[k].name == layers[i].name) return Problem(at + ".name", "\"" + layers[i].name + "\" is used twice");
   }
+  plan_ = BuildAnimatorPlan(*this);
   return std::nullopt;
 }
 

@@ -11,6 +11,7 @@
 // trigger during the update in which it is consumed. A trigger nothing consumes stays set.
 // Afterwards, with root motion on, the root-motion handlers of the object are called.
 
+#include <cstdint>
 #include <memory>
 #include <string_view>
 #include <vector>
@@ -97,6 +98,8 @@ class Animator : public Component {
   void LateUpdate() override;
 
  private:
+  // 64 bytes. `settled`: the last look at the state's transitions found nothing, and finds
+  // nothing again until the state changes or a parameter they read changes after `settledAt`.
   struct LayerRuntime {
     int state = 0;
     float time = 0.0f;  // normalised
@@ -105,8 +108,10 @@ class Animator : public Component {
     float nextTime = 0.0f;
     float fadeElapsed = 0.0f, fadeDuration = 0.0f;
     float weight = 0.0f;
-    bool hold = false;  // just played: the next update does not advance
-    Vec3 delta;         // local root motion of this update, blended across a crossfade
+    bool hold = false;     // just played: the next update does not advance
+    bool settled = false;  // the last look found nothing to take in this state
+    uint64_t settledAt = 0;
+    Vec3 delta;  // local root motion of this update, blended across a crossfade
   };
   struct Handler {
     Ref<Component> component;
@@ -118,19 +123,24 @@ class Animator : public Component {
   int Index(int id, Access access, std::string_view name) const;
   float Read(int id, Access access, std::string_view name) const;
   void Write(int id, Access access, float value, std::string_view name);
+  void Store(size_t parameter, float value);
   void PlayState(int stateHash, int layer, float normalizedTime, std::string_view name);
   void ResetRuntime();
-  void AdvanceLayer(LayerRuntime& rt, const AnimatorLayer& def, float deltaTime) const;
-  void EvaluateTransitions(LayerRuntime& rt, const AnimatorLayer& def);
-  bool CanTake(const AnimatorTransition& t, const LayerRuntime& rt, const AnimatorState* source) const;
-  void Take(LayerRuntime& rt, const AnimatorTransition& t);
+  void AdvanceLayer(LayerRuntime& rt, size_t layer, float deltaTime) const;
+  void LookAtTransitions(LayerRuntime& rt, size_t layer);
+  void Take(LayerRuntime& rt, uint32_t transition);
+  void ClearConsumedTriggers();
   AnimatorStateInfo Info(int layer, int state, float time) const;
   void DeliverRootMotion();
   void RefreshHandlers();
 
   std::shared_ptr<const AnimatorController> controller_;
+  std::shared_ptr<const AnimatorPlan> plan_;  // null exactly when the animator is inert
   bool applyRootMotion_ = false;
+  bool anyConsumed_ = false;
   std::vector<float> values_;
+  std::vector<uint64_t> versions_;  // changeCount_ at each parameter's last change of value
+  uint64_t changeCount_ = 0;
   std::vector<unsigned char> consumed_;  // triggers to clear at the end of this update
   std::vector<LayerRuntime> layers_;
   Vec3 deltaPosition_;

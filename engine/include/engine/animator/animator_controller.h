@@ -4,6 +4,7 @@
 // usually come from content (see animator_controller_loader.h); code may build one by hand and
 // call Finalize before sharing it.
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -12,6 +13,8 @@
 #include "engine/core/math.h"
 
 namespace engine {
+
+struct AnimatorPlan;
 
 enum class AnimatorParameterType { Float, Int, Bool, Trigger };
 
@@ -104,7 +107,8 @@ class AnimatorController {
   std::vector<AnimatorLayer> layers;
 
   /// Computes the name ids and checks indices, names and numbers. Returns the first problem, or
-  /// nothing when the controller is sound. Call once before use.
+  /// nothing when the controller is sound. Call once before use, and again after any change:
+  /// animators run on the evaluation tables it derives.
   std::optional<AnimatorControllerProblem> Finalize();
 
   /// Index of the parameter with this id, or -1.
@@ -113,6 +117,12 @@ class AnimatorController {
   int FindState(int layer, int nameHash) const;
   /// Index of the layer with this name, or -1.
   int FindLayer(std::string_view layerName) const;
+
+  /// The evaluation tables of the last successful Finalize (engine-internal), or null.
+  const std::shared_ptr<const AnimatorPlan>& Plan() const { return plan_; }
+
+ private:
+  std::shared_ptr<const AnimatorPlan> plan_;
 };
 
 }  // namespace engine
