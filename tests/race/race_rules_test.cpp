@@ -1,0 +1,94 @@
+// The race's bookkeeping on plain values: ranking order, who goes on, lanes, AI power, mistake
+// rates and the share of special looks.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/firebase_controller.h"
+#include "engine/store/key_value_store.h"
+#include "race/game_play_manager.h"
+#include "race/race_rules.h"
+
+namespace {
+
+using Names = std::vector<std::string>;
+
+TEST(RaceRules, UnfinishedRacersFollowByPathLengthAndTiesKeepTheirOrder) {
+  Names active = {"player", "a", "b", "c"};
+  Names finished = {"b"};
+  auto length = [](const std::string& n) { return n == "player" ? 5.0f : n == "a" ? 7.0f : 5.0f; };
+  race_rules::AppendUnfinishedByLength(active, finished, length);
+  EXPECT_EQ(finished, (Names{"b", "a", "player", "c"}));
+  EXPECT_EQ(race_rules::RankOf(finished, std::string("player")), 3);
+  EXPECT_EQ(race_rules::RankOf(finished, std::string("nobody")), 0);
+}
+
+TEST(RaceRules, OpponentsForTheNextRaceDropTheLastFinisherAndThePlayer) {
+  auto isPlayer = [](const std::string& n) { return n == "player"; };
+  struct Case {
+    Names finished;
+    Names expected;
+  };
+  const Case cases[] = {
+      {{"A", "player", "B"}, {"A"}},          // the player second of three: A goes on, B is out
+      {{"player", "A", "B"}, {"A"}},          // a win keeps everyone but the last
+      {{"A", "B", "player"}, {}},             // the player last: the season is lost, nobody goes on
+      {{"player", "A"}, {}},                  // two racers: the last and the player are never kept
+      {{"A", "player"}, {}},
+      {{"A", "player", "B", "C"}, {"A", "B"}},
+  };
+  for (const Case& c : cases) {
+    int rank = race_rules::RankOf(c.finished, std::string("player"));
+    EXPECT_EQ(race_rules::OpponentsForNextTour(c.finished, rank, isPlayer), c.expected) << c.finished.size();
+  }
+}
+
+TEST(RaceRules, LanesForOneTwoAndThreeRacersAndNoneBeyond) {
+  EXPECT_EQ(race_rules::LaneOffsets(1), (std::vector<float>{0}));
+  EXPECT_EQ(race_rules::LaneOffsets(2), (std::vector<float>{1, -1}));
+  EXPECT_EQ(race_rules::LaneOffsets(3), (std::vector<float>{0, -1, 1}));
+  EXPECT_FALSE(race_rules::LaneOffsets(4).has_value());
+  EXPECT_FALSE(race_rules::LaneOffsets(0).has_value());
+}
+
+TEST(RaceRules, MistakeRatesFollowThePower) {
+  // The built-in tuning values: 0.1 default and 0.2 minimum.
+  EXPECT_NEAR(race_rules::MistakeRate(10, 0.1f, 0.2f), 0.29f, 1e-6f);
+  EXPECT_NEAR(race_rules::MistakeRate(90, 0.1f, 0.2f), 0.21f, 1e-6f);
+  EXPECT_NEAR(race_rules::FormerMistakeRate(10), 0.9f, 1e-6f);
+  EXPECT_NEAR(race_rules::FormerMistakeRate(90), 0.1f, 1e-6f);
+}
+
+TEST(RaceRules, SpecialLooksBySeason) {
+  const std::pair<int, int> table[] = {{1, 0}, {2, 0}, {3, 10}, {4, 15}, {5, 20}, {6, 25}, {40, 25}};
+  for (auto [season, percent] : table) EXPECT_EQ(race_rules::RandomizePercentage(season), percent) << season;
+}
+
+class AiPowerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    engine::Prefs::Install(engine::KeyValueStore::Open(std::string(engine::KeyValueStore::kInMemory)));
+    FirebaseController::RestoreInitialValues();
+  }
+};
+
+TEST_F(AiPowerTest, StoredPowerReadsClampedAndIsStoredClampedToZero) {
+  EXPECT_EQ(GamePlayManager::AiPower(), FirebaseController::AIStartValue);  // nothing stored yet
+  GamePlayManager::SetAiPower(0);
+  EXPECT_EQ(engine::Prefs::GetInt("AiPower", -1), 0);
+  EXPECT_EQ(GamePlayManager::AiPower(), 1);  // 0 reads as 1
+  GamePlayManager::SetAiPower(race_rules::AiPowerAfterRace(1, 2, 3, 3));
+  EXPECT_EQ(engine::Prefs::GetInt("AiPower", -1), 0);  // 1 - 3 is stored as 0
+  GamePlayManager::SetAiPower(500);
+  EXPECT_EQ(GamePlayManager::AiPower(), FirebaseController::MaxAiPower);
+}
+
+TEST_F(AiPowerTest, OnlyAWinRaisesThePower) {
+  EXPECT_EQ(race_rules::AiPowerAfterRace(20, 1, 3, 3), 23);
+  EXPECT_EQ(race_rules::AiPowerAfterRace(20, 2, 3, 3), 17);  // second of three still lowers it
+  EXPECT_EQ(race_rules::AiPowerAfterRace(20, 3, 3, 3), 17);
+}
+
+}  // namespace
