@@ -1,0 +1,74 @@
+// Goal: a normal race (the player and two AI racers, driven by the autoplay) simulated headless at
+// least 1,000 times faster than real time on one core: <= 16 us of CPU per 60 Hz frame, release
+// build. "racing frames" counts the frames measured while a race runs; "allocs/frame" reports the
+// heap allocations per racing frame (goal 0 in steady state).
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+#include "core/game_scene.h"
+#include "engine/app/engine.h"
+#include "engine/core/log.h"
+#include "engine/core/random.h"
+#include "engine/render/platform.h"
+#include "engine/store/key_value_store.h"
+#include "race/autoplay.h"
+#include "race/game_play_manager.h"
+#include "race/race_scene.h"
+#include "support/alloc_counter.h"
+
+namespace {
+
+class Game {
+ public:
+  Game() {
+    engine::Random::InitState(5);
+    engine::Prefs::Install(engine::KeyValueStore::Open(std::string(engine::KeyValueStore::kInMemory)));
+    engine::AddHeadlessSystems(engine_);
+    GameStartOptions options;
+    options.tunes = {"BonusLevelOn=0"};
+    AutoplayOptions autoplay;
+    autoplay.seasons = 1000000;
+    engine_.GetScene().RegisterScene("Game", [options, autoplay](engine::Scene& scene) {
+      BuildGameScene(scene, options);
+      BuildRaceScene(scene);
+      scene.CreateObject("Autoplay").AddComponent<RaceAutoplay>(autoplay);
+    });
+    engine_.GetScene().LoadScene("Game");
+    // Two opponents in every race, whatever the season asks for.
+    GamePlayManager::OpponentCount = 2;
+    while (!Racing()) engine_.RunFrame();
+  }
+  ~Game() { GamePlayManager::OpponentCount = -1; }
+
+  bool Racing() const {
+    GamePlayManager* race = GamePlayManager::Instance.Get();
+    return race && race->isGameStarted && race->IsLevelInitialized();
+  }
+  void Frame() { engine_.RunFrame(); }
+
+ private:
+  engine::Engine engine_{engine::EngineConfig{}};
+};
+
+void BM_NormalRaceFrame(benchmark::State& state) {
+  engine::Log::SetFilter(engine::LogLevel::Error);
+  Game game;
+  long long racingFrames = 0, allocations = 0;
+  for (auto _ : state) {
+    bool racing = game.Racing();
+    long long before = benchsupport::Allocations();
+    game.Frame();
+    if (racing && game.Racing()) {
+      ++racingFrames;
+      allocations += benchsupport::Allocations() - before;
+    }
+  }
+  state.counters["racing frames"] = static_cast<double>(racingFrames);
+  state.counters["allocs/frame"] = racingFrames ? static_cast<double>(allocations) / static_cast<double>(racingFrames) : 0.0;
+}
+// Several whole races per measurement: search, countdown, race and result.
+BENCHMARK(BM_NormalRaceFrame)->Iterations(30000)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
