@@ -49,7 +49,7 @@ struct BodySlot {
   /// body, the scaled collider centre of the others.
   btVector3 offset{0, 0, 0};
   btVector3 inertia{1, 1, 1};  // Rigid: principal moments, as last built
-  uint32_t syncedVersion = 0;
+  uint64_t syncedVersion = 0;
   int layer = 0;
   int depth = 0;
   bool inWorld = false;

@@ -57,7 +57,7 @@ GameObject& Scene::CopyInactive(const GameObject& original, Transform* parent) {
     tt.localPosition_ = ft.localPosition_;
     tt.localRotation_ = ft.localRotation_;
     tt.localScale_ = ft.localScale_;
-    tt.MarkDirty();
+    tt.Touch();
     for (const auto& slot : from.components_) {
       std::unique_ptr<Component> c = slot.clone ? slot.clone(*slot.component) : nullptr;
       if (!c) {

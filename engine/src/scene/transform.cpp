@@ -6,10 +6,27 @@
 
 namespace engine {
 
+namespace {
+uint64_t g_transformStamp = 0;
+}
+
+uint64_t Transform::Version() const {
+  // Every own change takes a fresh, larger stamp, so the largest stamp up the chain grows
+  // whenever this node or any ancestor changes, without touching the subtree on each write.
+  uint64_t v = version_;
+  for (const Transform* p = parent_; p; p = p->parent_) v = std::max(v, p->version_);
+  return v;
+}
+
+void Transform::Touch() {
+  version_ = ++g_transformStamp;
+  MarkDirty();
+}
+
 void Transform::MarkDirty() {
-  ++version_;
-  // A clean node has only clean ancestors, so an already dirty node has only dirty descendants;
-  // versions still need bumping below it.
+  // World values are refreshed from the root down, so a clean node has only clean ancestors and
+  // an already dirty node has only dirty descendants: the walk stops there.
+  if (dirty_) return;
   dirty_ = true;
   for (Transform* c : children_) c->MarkDirty();
 }
@@ -31,15 +48,15 @@ void Transform::UpdateWorld() const {
 
 void Transform::SetLocalPosition(Vec3 p) {
   localPosition_ = p;
-  MarkDirty();
+  Touch();
 }
 void Transform::SetLocalRotation(Quat q) {
   localRotation_ = q.Normalized();
-  MarkDirty();
+  Touch();
 }
 void Transform::SetLocalScale(Vec3 s) {
   localScale_ = s;
-  MarkDirty();
+  Touch();
 }
 
 Vec3 Transform::Position() const {
@@ -66,7 +83,7 @@ void Transform::SetRotation(Quat q) {
 void Transform::SetPositionAndRotation(Vec3 p, Quat q) {
   localPosition_ = parent_ ? parent_->InverseTransformPoint(p) : p;
   localRotation_ = (parent_ ? parent_->Rotation().Inverse() * q : q).Normalized();
-  MarkDirty();
+  Touch();
 }
 
 void Transform::LookAt(Vec3 worldPoint, Vec3 up) {
@@ -118,7 +135,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     auto safeDiv = [](float a, float b) { return b != 0.0f ? a / b : a; };
     localScale_ = {safeDiv(s.x, ps.x), safeDiv(s.y, ps.y), safeDiv(s.z, ps.z)};
   }
-  MarkDirty();
+  Touch();
   owner_->OnParentChanged();
 }
 

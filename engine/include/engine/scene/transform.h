@@ -70,11 +70,13 @@ class Transform {
   Transform* Root();
   bool IsChildOf(const Transform& ancestor) const;
 
-  /// Bumped on every change of this transform or one above it; systems compare it to resync.
-  uint32_t Version() const { return version_; }
+  /// Grows on every change of this transform or of one above it (a re-parent included);
+  /// systems compare it with the value they saw to know when to resync. O(depth).
+  uint64_t Version() const;
 
  private:
   friend class Scene;
+  void Touch();
   void MarkDirty();
   void UpdateWorld() const;
 
@@ -89,7 +91,7 @@ class Transform {
   mutable Vec3 worldPosition_;
   mutable Quat worldRotation_;
   mutable Vec3 worldScale_ = Vec3::One();
-  uint32_t version_ = 0;
+  uint64_t version_ = 0;  // stamp of this node's last own change, from one global counter
 };
 
 }  // namespace engine
