@@ -224,7 +224,7 @@ void RaceAutoplay::OnSeasonCompleted(int season) {
   Emit("autoplay_season", fmt::format("\"completedSeasons\":{},\"season\":{},\"completedLevelId\":{},"
                    "\"completedLevels\":{}",
                    completedSeasons_, season, levelIdOfSeason_, completed.dump()));
-  if (completedSeasons_ >= options_.seasons) Finish(true, fmt::format("{} seasons completed", completedSeasons_));
+  if (completedSeasons_ >= options_.seasons) Finish(true, fmt::format("{} {} completed", completedSeasons_, completedSeasons_ == 1 ? "season" : "seasons"));
 }
 
 void RaceAutoplay::Finish(bool completed, const std::string& reason) {
