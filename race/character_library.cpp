@@ -1,14 +1,12 @@
 #include "race/character_library.h"
 
+#include "engine/core/assets.h"
 #include "engine/core/log.h"
 #include "race/character_loader.h"
 
-#ifndef RACE_CONTENT_DIR
-#define RACE_CONTENT_DIR "content"
-#endif
 
-std::string CharacterLibrary::DefaultDirectory() { return std::string(RACE_CONTENT_DIR) + "/characters"; }
-std::string CharacterLibrary::DefaultAnimatorPath() { return std::string(RACE_CONTENT_DIR) + "/animators/character.json"; }
+std::string CharacterLibrary::DefaultDirectory() { return engine::Assets::Path("characters"); }
+std::string CharacterLibrary::DefaultAnimatorPath() { return engine::Assets::Path("animators/character.json"); }
 
 CharacterLibrary CharacterLibrary::Load(const std::string& directory) {
   CharacterDefinitionsLoad load = LoadCharacterDefinitions(directory);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "engine/core/assets.h"
 #include "engine/core/log.h"
 #include "engine/json/json_file.h"
 #include "engine/json/record_reader.h"
@@ -10,9 +11,6 @@
 using engine::json::Presence;
 using engine::json::RecordReader;
 
-#ifndef RACE_CONTENT_DIR
-#define RACE_CONTENT_DIR "content"
-#endif
 
 namespace {
 
@@ -79,7 +77,7 @@ void CompleteAnims(RacerSceneDefinition& scene, std::string_view source, RecordR
 
 }  // namespace
 
-std::string RacerContentDir() { return RACE_CONTENT_DIR; }
+std::string RacerContentDir() { return engine::Assets::Root(); }
 std::string DefaultRacerScenePath() { return RacerContentDir() + "/racers/racers.json"; }
 
 engine::Result<RacerSceneDefinition> ParseRacerScene(std::string_view json, std::string_view source) {
