@@ -270,8 +270,11 @@ void Animator::Evaluate(float deltaTime) {
   if (!plan_) return;
   if (!(deltaTime > 0.0f) || !std::isfinite(deltaTime)) deltaTime = 0.0f;
   for (size_t i = 0; i < layers_.size(); ++i) {
-    AdvanceLayer(layers_[i], i, deltaTime);
-    LookAtTransitions(layers_[i], i);
+    LayerRuntime& rt = layers_[i];
+    AdvanceLayer(rt, i, deltaTime);
+    // A crossfade runs to its end; conditions are looked at again once it is done (triggers
+    // that arrived meanwhile are still set then).
+    if (rt.next < 0 && !StillSettled(rt, i)) LookAtTransitions(rt, i);
   }
   if (anyConsumed_) ClearConsumedTriggers();
   DeliverRootMotion();
@@ -318,20 +321,21 @@ void Animator::AdvanceLayer(LayerRuntime& rt, size_t layer, float deltaTime) con
   }
 }
 
-void Animator::LookAtTransitions(LayerRuntime& rt, size_t layer) {
-  // A crossfade runs to its end; conditions are looked at again once it is done (triggers that
-  // arrived meanwhile are still set then).
-  if (rt.next >= 0) return;
-  const AnimatorPlan::Layer& def = plan_->layers[layer];
-  const AnimatorPlan::State& s = plan_->StateAt(def, rt.state);
+bool Animator::StillSettled(const LayerRuntime& rt, size_t layer) const {
   // A settled layer looks again only when its answer could differ: a parameter its transitions
   // read has a new value, or an exit time may have come (that depends on time alone).
-  if (rt.settled && !s.waitsForExitTime) {
-    bool changed = false;
-    for (uint32_t k = s.firstRead; k < s.firstRead + s.readCount && !changed; ++k)
-      changed = versions_[static_cast<size_t>(plan_->reads[k])] > rt.settledAt;
-    if (!changed) return;
-  }
+  if (!rt.settled) return false;
+  const AnimatorPlan::State& s = plan_->StateAt(plan_->layers[layer], rt.state);
+  if (s.waitsForExitTime) return false;
+  if (rt.settledAt == changeCount_) return true;  // nothing changed at all since
+  for (uint32_t k = s.firstRead; k < s.firstRead + s.readCount; ++k)
+    if (versions_[static_cast<size_t>(plan_->reads[k])] > rt.settledAt) return false;
+  return true;
+}
+
+void Animator::LookAtTransitions(LayerRuntime& rt, size_t layer) {
+  const AnimatorPlan::Layer& def = plan_->layers[layer];
+  const AnimatorPlan::State& s = plan_->StateAt(def, rt.state);
   for (uint32_t t = def.firstAny; t < def.firstAny + def.anyCount; ++t)
     if (CanTake(*plan_, values_, t, rt.state, nullptr, rt.previousTime, rt.time)) return Take(rt, t);
   for (uint32_t t = s.firstTransition; t < s.firstTransition + s.transitionCount; ++t)
@@ -377,8 +381,9 @@ void Animator::DeliverRootMotion() {
   if (!applyRootMotion_) return;
   Vec3 local;
   for (const LayerRuntime& rt : layers_) local += rt.delta * rt.weight;
-  // Authored offsets are in the model's own frame: rotated and scaled like the model.
-  deltaPosition_ = GetTransform().TransformVector(local);
+  // Authored offsets are in the model's own frame: rotated and scaled like the model. Most
+  // updates carry none, and no rotation or scale turns zero into anything else.
+  if (local != Vec3::Zero()) deltaPosition_ = GetTransform().TransformVector(local);
   RefreshHandlers();
   for (const Handler& h : handlers_) {
     Component* c = h.component.Get();

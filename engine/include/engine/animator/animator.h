@@ -127,6 +127,7 @@ class Animator : public Component {
   void PlayState(int stateHash, int layer, float normalizedTime, std::string_view name);
   void ResetRuntime();
   void AdvanceLayer(LayerRuntime& rt, size_t layer, float deltaTime) const;
+  bool StillSettled(const LayerRuntime& rt, size_t layer) const;
   void LookAtTransitions(LayerRuntime& rt, size_t layer);
   void Take(LayerRuntime& rt, uint32_t transition);
   void ClearConsumedTriggers();
