@@ -107,7 +107,8 @@ class Builder {
     }
   }
 
-  void Read(int parameter) {  // lists are a handful long: a linear search is the cheapest
+  // A state reads a handful of parameters: a linear search keeps its list distinct.
+  void Read(int parameter) {
     auto stateReads = p_->reads.begin() + static_cast<std::ptrdiff_t>(stateReadsBegin_);
     if (std::find(stateReads, p_->reads.end(), parameter) == p_->reads.end()) p_->reads.push_back(parameter);
   }

@@ -7,8 +7,8 @@
 // to take in a state need not look again until one of those parameters changes, the state
 // changes, or the state has exit-time transitions, whose outcome also depends on time.
 //
-// Sizes: Condition 12 bytes, Transition 32, State 32. The character controller (ten layers, 51
-// states, about 80 transitions) fits in under 5 KB, shared by every animator that uses it.
+// Sizes: Condition 12 bytes, Transition 28, State 28. The racers' controller (ten layers, 53
+// states, about 90 transitions) takes about 6 KB, shared by every animator that uses it.
 
 #include <cstdint>
 #include <memory>

@@ -9,7 +9,9 @@
 // conditions hold: any-state transitions first, then the current state's in authored order.
 // Triggers that fired a transition are cleared at the end of the update, so every layer sees a
 // trigger during the update in which it is consumed. A trigger nothing consumes stays set.
-// Afterwards, with root motion on, the root-motion handlers of the object are called.
+// Afterwards, with root motion on, the root-motion handlers of the object are called. A layer
+// that found nothing to take looks again only once its state or a parameter its transitions read
+// has changed, or always when the state has exit-time transitions (docs/animator.md).
 
 #include <cstdint>
 #include <memory>
@@ -91,8 +93,7 @@ class Animator : public Component {
   /// This update's root displacement in world space (zero while root motion is off).
   Vec3 DeltaPosition() const { return deltaPosition_; }
 
-  /// Steps the animator by `deltaTime` seconds (LateUpdate passes the frame time). Allocates
-  /// nothing.
+  /// Steps the animator by `deltaTime` seconds (LateUpdate passes the frame time); allocates nothing.
   void Evaluate(float deltaTime);
 
   void LateUpdate() override;
@@ -108,8 +109,8 @@ class Animator : public Component {
     float nextTime = 0.0f;
     float fadeElapsed = 0.0f, fadeDuration = 0.0f;
     float weight = 0.0f;
-    bool hold = false;     // just played: the next update does not advance
-    bool settled = false;  // the last look found nothing to take in this state
+    bool hold = false;  // just played: the next update does not advance
+    bool settled = false;
     uint64_t settledAt = 0;
     Vec3 delta;  // local root motion of this update, blended across a crossfade
   };
