@@ -18,6 +18,7 @@
 
 AutoplayArgs ExtractAutoplayArgs(std::vector<std::string>& args, std::vector<std::string>& errors) {
   AutoplayArgs out;
+  bool seasonsGiven = false;
   std::vector<std::string> rest;
   for (size_t i = 0; i < args.size(); ++i) {
     if (args[i] == "--autoplay") {
@@ -30,11 +31,12 @@ AutoplayArgs ExtractAutoplayArgs(std::vector<std::string>& args, std::vector<std
         errors.push_back("--seasons expects a whole number of at least 1");
       else
         out.seasons = n;
+      seasonsGiven = true;
     } else {
       rest.push_back(args[i]);
     }
   }
-  if (!out.enabled && out.seasons != 1) errors.push_back("--seasons needs --autoplay");
+  if (!out.enabled && seasonsGiven) errors.push_back("--seasons needs --autoplay");
   args = std::move(rest);
   return out;
 }
