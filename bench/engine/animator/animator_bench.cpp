@@ -1,6 +1,11 @@
 // Goals: one update of a racer's animator (the ten-layer character controller, root motion on,
 // its parameters written by id as the movement code does each frame) in <= 1 us; thirty of them
 // in <= 30 us. No heap allocation in steady state ("allocs/update", goal 0).
+//
+// A layer looks at its transitions only after a parameter they read changes, so the cost depends
+// on how much the movement code changes: RunRacers writes what the racers write (Forward changes
+// every frame, the rest seldom); RunRacersChurning also changes "DanceId" every frame to values no
+// dance matches, which makes every dance layer test its twenty transitions in every update.
 
 #include <benchmark/benchmark.h>
 
@@ -17,6 +22,7 @@ namespace {
 constexpr int kForward = engine::AnimatorHash("Forward");
 constexpr int kTurn = engine::AnimatorHash("Turn");
 constexpr int kOnLadder = engine::AnimatorHash("OnLadder");
+constexpr int kDanceId = engine::AnimatorHash("DanceId");
 constexpr int kMotion = engine::AnimatorHash("Motion");
 constexpr float kFrame = 1.0f / 60.0f;
 
@@ -29,7 +35,7 @@ struct Climber : engine::Component, engine::RootMotionHandler {
 
 class Racers {
  public:
-  explicit Racers(int count) {
+  explicit Racers(int count, bool churn = false) : churn_(churn) {
     auto controller = engine::LoadAnimatorController(RACE_CONTENT_DIR "/animators/character.json").controller;
     for (int i = 0; i < count; ++i) {
       engine::GameObject& o = engine_.GetScene().CreateObject("racer");
@@ -52,6 +58,7 @@ class Racers {
       a.SetFloat(kForward, static_cast<float>((frame + i) % 60) / 60.0f);
       a.SetFloat(kTurn, 0.25f);
       a.SetBool(kOnLadder, (frame / 90) % 2 == 0);  // on and off the ladder every 1.5 s
+      if (churn_) a.SetFloat(kDanceId, frame % 2 ? -1.0f : -2.0f);
       a.Evaluate(kFrame);
     }
   }
@@ -59,10 +66,11 @@ class Racers {
  private:
   engine::Engine engine_;
   std::vector<engine::Animator*> animators_;
+  bool churn_;
 };
 
-void RunRacers(benchmark::State& state) {
-  Racers racers(static_cast<int>(state.range(0)));
+void Run(benchmark::State& state, bool churn) {
+  Racers racers(static_cast<int>(state.range(0)), churn);
   int frame = 0;
   for (; frame < 600; ++frame) racers.Frame(frame);  // every layer through its states once
   long long before = benchsupport::Allocations();
@@ -74,6 +82,9 @@ void RunRacers(benchmark::State& state) {
   state.counters["allocs/update"] =
       static_cast<double>(benchsupport::Allocations() - before) / static_cast<double>(updates);
 }
+void RunRacers(benchmark::State& state) { Run(state, false); }
+void RunRacersChurning(benchmark::State& state) { Run(state, true); }
 BENCHMARK(RunRacers)->Arg(1)->Arg(30)->Unit(benchmark::kMicrosecond);
+BENCHMARK(RunRacersChurning)->Arg(30)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

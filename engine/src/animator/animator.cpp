@@ -35,14 +35,24 @@ bool ExitTimeReached(bool loop, float previous, float now, float exitTime) {
   return std::floor(now - exitTime) > std::floor(previous - exitTime);
 }
 
+// Approximately (math.h) without its two fmax calls, which compile to library calls and made
+// equality tests (the dance layer has twenty) the largest part of a look. Same result for every
+// input: a NaN value, or a NaN threshold, fails the comparison in both.
+bool NearlyEqual(float v, float threshold) {
+  float av = std::fabs(v), at = std::fabs(threshold);
+  float tolerance = 1e-6f * (av > at ? av : at);
+  if (!(tolerance > kEpsilon * 8.0f)) tolerance = kEpsilon * 8.0f;
+  return std::fabs(threshold - v) < tolerance;
+}
+
 bool Holds(const AnimatorPlan::Condition& c, float v) {
   using Test = AnimatorPlan::Test;
   switch (c.test) {
     case Test::Greater: return v > c.threshold;
     case Test::Less: return v < c.threshold;
-    case Test::NearlyEqual: return Approximately(v, c.threshold);
+    case Test::NearlyEqual: return NearlyEqual(v, c.threshold);
     case Test::Equal: return v == c.threshold;
-    case Test::NotNearlyEqual: return !Approximately(v, c.threshold);
+    case Test::NotNearlyEqual: return !NearlyEqual(v, c.threshold);
     case Test::NotEqual: return !(v == c.threshold);
     case Test::Set: return v != 0.0f;
     case Test::Clear: return v == 0.0f;

@@ -1,8 +1,11 @@
 // The animator's state machines: triggers, conditions, crossfades, exit times, any-state
 // transitions, layer weights, Play and the state info it reports.
 
+#include <fmt/format.h>
+
 #include <cmath>
 #include <functional>
+#include <limits>
 
 #include "animator_fixture.h"
 
@@ -147,6 +150,28 @@ TEST_F(AnimatorTest, ConditionModes) {
     c.set(a);
     a.Evaluate(0.1f);
     EXPECT_EQ(StateOf(a, 0), c.fires ? "B" : "A");
+  }
+}
+
+// Float equality is the engine's approximate equality, at its edges too.
+TEST_F(AnimatorTest, FloatEqualityConditionsFollowApproximately) {
+  const float denorm = std::numeric_limits<float>::denorm_min();
+  const std::pair<float, float> cases[] = {  // value, threshold
+      {3.0f, 3.0f}, {3.0000021f, 3.0f}, {3.0000041f, 3.0f}, {-7.0f, -7.0000038f}, {1e6f, 1000000.9f},
+      {1e6f, 1000001.5f}, {0.0f, 0.0f}, {-0.0f, 0.0f}, {7 * denorm, 0.0f}, {8 * denorm, 0.0f},
+      {0.0f, 9 * denorm}, {NAN, 0.0f}, {INFINITY, 5.0f}, {-1.0f, 19.0f}};
+  for (auto [value, threshold] : cases) {
+    SCOPED_TRACE(testing::Message() << value << " vs " << threshold);
+    std::string t = fmt::format("{:.9g}", threshold);
+    Animator& a = Make(R"({"parameters": [{"name": "F", "type": "float"}],
+      "layers": [{"name": "base", "weight": 1, "states": [
+        {"name": "A", "length": 1, "transitions": [
+          {"to": "Same", "conditions": [{"parameter": "F", "mode": "equals", "threshold": )" + t + R"(}]},
+          {"to": "Other", "conditions": [{"parameter": "F", "mode": "notEquals", "threshold": )" + t + R"(}]}]},
+        {"name": "Same", "length": 1}, {"name": "Other", "length": 1}]}]})");
+    a.SetFloat("F", value);
+    a.Evaluate(0.1f);
+    EXPECT_EQ(StateOf(a, 0), engine::Approximately(value, threshold) ? "Same" : "Other");
   }
 }
 
