@@ -8,7 +8,6 @@
 #include "engine/app/engine.h"
 #include "engine/core/log.h"
 #include "engine/core/random.h"
-#include "engine/render/demo_scene.h"
 #include "engine/render/platform.h"
 #include "engine/render/screen_capture.h"
 #include "engine/store/key_value_store.h"
@@ -76,10 +75,7 @@ int main(int argc, char** argv) {
       return 1;
     }
   }
-  // Until levels are assembled, windowed runs show the renderer's demo track.
-  const bool showDemo = !options.headless && !autoplay.enabled && !hold.enabled;
   if (hold.hold) InstallHeldFinger(engine);
-  const bool followTrack = options.screenshot.empty();
   GameStartOptions game;
   game.remoteConfigPath = options.remoteConfig;
   game.tunes = options.tunes;
@@ -108,9 +104,8 @@ int main(int argc, char** argv) {
     std::printf("race: hold %s: %s\n", completed ? "finished" : "stopped", reason.c_str());
     engine.RequestQuit();
   };
-  engine.GetScene().RegisterScene("Game", [showDemo, followTrack, game, autoplay, autoplayOptions, hold,
+  engine.GetScene().RegisterScene("Game", [game, autoplay, autoplayOptions, hold,
                                            holdOptions](engine::Scene& scene) {
-    if (showDemo) engine::BuildDemoScene(scene, {5, followTrack});
     BuildGameScene(scene, game);
     BuildRaceScene(scene);
     if (autoplay.enabled) scene.CreateObject("Autoplay").AddComponent<RaceAutoplay>(autoplayOptions);

@@ -1,3 +1,4 @@
+#include "race/race_environment.h"
 #include "race/race_scene.h"
 
 #include <algorithm>
@@ -75,6 +76,7 @@ void DressAiRacers(const std::vector<ActorControllerBase*>& racers) {
 
 void BuildRaceScene(engine::Scene& scene, const RaceSceneOptions& options) {
   std::string content = options.contentRoot.empty() ? RacerContentDir() : options.contentRoot;
+  scene.CreateObject("Environment").AddComponent<RaceEnvironment>();
 
   auto& levels = scene.CreateObject("LevelManager").AddComponent<LevelManager>();
   levels.templates = StageLibrary::Load(scene, content);
