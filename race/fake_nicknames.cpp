@@ -3,13 +3,11 @@
 #include <algorithm>
 #include <nlohmann/json.hpp>
 
+#include "engine/core/assets.h"
 #include "engine/core/log.h"
 #include "engine/core/random.h"
 #include "engine/json/json_file.h"
 
-#ifndef RACE_CONTENT_DIR
-#define RACE_CONTENT_DIR "content"
-#endif
 
 namespace DataScripts {
 
@@ -42,7 +40,7 @@ void ReadGroup(const nlohmann::json& group, size_t g, const std::string& path, s
 
 }  // namespace
 
-std::string FakeNicknames::DefaultPath() { return std::string(RACE_CONTENT_DIR) + "/nicknames.json"; }
+std::string FakeNicknames::DefaultPath() { return engine::Assets::Path("nicknames.json"); }
 
 std::vector<std::string>& FakeNicknames::Table() {
   static std::vector<std::string> table;
