@@ -13,19 +13,13 @@
 #include "engine/render/render_settings.h"
 #include "engine/render/screen_capture.h"
 #include "engine/window/screen.h"
+#include "support/colour_checks.h"
 
 namespace {
 
 using engine::Color;
 
-/// Distance from c to the nearest colour on the line from a to b (RGB, 0..1).
-float DistanceToBlend(Color c, Color a, Color b) {
-  float d[3] = {b.r - a.r, b.g - a.g, b.b - a.b}, p[3] = {c.r - a.r, c.g - a.g, c.b - a.b};
-  float dd = d[0] * d[0] + d[1] * d[1] + d[2] * d[2];
-  float t = dd > 0 ? engine::Clamp01((p[0] * d[0] + p[1] * d[1] + p[2] * d[2]) / dd) : 0.0f;
-  float e[3] = {p[0] - t * d[0], p[1] - t * d[1], p[2] - t * d[2]};
-  return std::sqrt(e[0] * e[0] + e[1] * e[1] + e[2] * e[2]);
-}
+using testsupport::DistanceToBlend;
 
 /// Share of pixels in rows [y0, y1) whose colour lies within `tolerance` of the a-b blend.
 float ShareNear(const engine::Image& img, int y0, int y1, Color a, Color b, float tolerance) {
