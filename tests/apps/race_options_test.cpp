@@ -13,6 +13,18 @@ TEST(RaceOptions, ParsesTheHeadlessOptions) {
   EXPECT_DOUBLE_EQ(r.options.seconds, 2.5);
 }
 
+TEST(RaceOptions, ParsesTheGameOptions) {
+  RaceOptionsResult r = ParseRaceOptions({"--trace", "--tune", "BonusLevelOn=0", "--tune", "AiStartValue=42",
+                                          "--remote-config", "rc.json", "--screenshot", "s.png", "--showcase",
+                                          "characters"});
+  ASSERT_TRUE(r.errors.empty());
+  EXPECT_TRUE(r.options.trace);
+  EXPECT_EQ(r.options.tunes, (std::vector<std::string>{"BonusLevelOn=0", "AiStartValue=42"}));
+  EXPECT_EQ(r.options.remoteConfig, "rc.json");
+  EXPECT_EQ(r.options.screenshot, "s.png");
+  EXPECT_EQ(r.options.showcase, "characters");
+}
+
 TEST(RaceOptions, ReportsEveryBadArgument) {
   struct Case {
     std::vector<std::string> args;
@@ -25,6 +37,9 @@ TEST(RaceOptions, ReportsEveryBadArgument) {
       {{"--seconds", "nan"}, "--seconds expects a number >= 0, got \"nan\""},
       {{"--seed", "4294967296"}, "--seed expects a whole number in [0, 4294967295], got \"4294967296\""},
       {{"--fast"}, "unknown option \"--fast\""},
+      {{"--tune", "BonusLevelOn"}, "--tune expects KEY=VALUE, got \"BonusLevelOn\""},
+      {{"--tune", "=1"}, "--tune expects KEY=VALUE, got \"=1\""},
+      {{"--showcase", "stages"}, "unknown showcase \"stages\" (known: characters)"},
   };
   for (const Case& c : cases) {
     RaceOptionsResult r = ParseRaceOptions(c.args);
