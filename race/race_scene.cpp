@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/animator/animator.h"
+#include "engine/app/engine.h"
 #include "engine/animator/animator_controller_loader.h"
 #include "engine/core/log.h"
 #include "engine/render/camera.h"
@@ -13,6 +14,7 @@
 #include "engine/scene/transform.h"
 #include "levels/level_manager.h"
 #include "levels/stage_library.h"
+#include "engine/physics/physics_world.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/render/material.h"
 #include "engine/render/mesh_renderer.h"
@@ -72,9 +74,24 @@ void DressAiRacers(const std::vector<ActorControllerBase*>& racers) {
   }
 }
 
+// Stage colliders, racer bodies and triggers register with the world that exists when they are
+// enabled; without one they stay out of physics for good and no contact ever reaches a racer. The
+// engine's platform sets (window, input, renderer) carry no physics, so the race brings its own
+// world unless the host added one. The world belongs to the engine and outlives scene reloads.
+void EnsurePhysicsWorld() {
+  if (engine::PhysicsWorld::Current()) return;
+  engine::Engine* host = engine::Engine::Current();
+  if (!host) {
+    engine::Log::Warning("BuildRaceScene: no engine is running; the race has no physics and no contacts");
+    return;
+  }
+  host->AddSystem(std::make_unique<engine::PhysicsWorld>());
+}
+
 }  // namespace
 
 void BuildRaceScene(engine::Scene& scene, const RaceSceneOptions& options) {
+  EnsurePhysicsWorld();
   std::string content = options.contentRoot.empty() ? RacerContentDir() : options.contentRoot;
   scene.CreateObject("Environment").AddComponent<RaceEnvironment>();
 
