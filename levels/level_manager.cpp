@@ -7,6 +7,7 @@
 #include "engine/core/log.h"
 #include "engine/core/random.h"
 #include "engine/scene/scene.h"
+#include "levels/hammer_swing.h"
 #include "levels/stage_tags.h"
 
 using engine::Vec3;
@@ -157,6 +158,7 @@ StageScript* LevelManager::PlaceStage(const StageScript* stage, const std::strin
   }
   engine::GameObject& copy = GetScene().Instantiate(stage->Owner(), &GetTransform());
   copy.SetActive(true);  // templates are kept switched off; the copy wakes here
+  HammerSwing::AttachAll(copy);
   StageScript* placed = copy.GetComponent<StageScript>();
   placed->SetPositionAndRotation(position, direction);
   copy.SetName(name);

@@ -1,0 +1,271 @@
+// Contacts in the race as the game assembles it: the authored stages of content/stages/ built by
+// the level builder and the racers of content/racers/racers.json, in a scene whose physics world
+// comes from the race scene itself (the test adds none, as the game executable adds none).
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/firebase_controller.h"
+#include "core/game_scene.h"
+#include "engine/physics/collider.h"
+#include "engine/physics/collision.h"
+#include "engine/physics/physics_world.h"
+#include "engine/physics/rigidbody.h"
+#include "engine/render/platform.h"
+#include "engine/store/key_value_store.h"
+#include "levels/hammer_swing.h"
+#include "levels/level_manager.h"
+#include "levels/stage_script.h"
+#include "levels/stage_tags.h"
+#include "race/ai_controller.h"
+#include "race/ai_decision_point.h"
+#include "race/anim_controller.h"
+#include "race/autoplay.h"
+#include "race/character_base.h"
+#include "race/collider_listener.h"
+#include "race/game_play_manager.h"
+#include "race/race_scene.h"
+#include "support/scene_test.h"
+#include "util/basic_coroutine_handler.h"
+
+namespace {
+
+using AI::AIController;
+
+// What one racer heard through its collider listener.
+struct Heard {
+  std::vector<std::string> triggers;       // object names of "AiDecisionPoint" triggers
+  std::vector<std::string> obstacleHits;   // object names of "Obstacle" colliders
+  int pointsTakenUp = 0;                   // decision points the AI had taken up when it heard one
+  engine::Subscription triggerSub, collisionSub;
+
+  void Listen(ActorControllerBase& racer) {
+    ToolScripts::ColliderListener* listener = racer.ColliderListener();
+    ASSERT_NE(listener, nullptr);
+    auto* ai = dynamic_cast<AIController*>(&racer);
+    // Subscribed after the racer's own handlers, so the AI has judged the point by now.
+    triggerSub = listener->onTriggerEnter.Subscribe([this, ai](engine::Collider& other) {
+      if (!other.CompareTag(Tags::AiDecisionPoint)) return;
+      triggers.push_back(other.Owner().Name());
+      if (ai && ai->CurrentDecisionPoint() == other.Owner().GetComponent<AI::AiDecisionPoint>()) ++pointsTakenUp;
+    });
+    collisionSub = listener->onCollisionEnter.Subscribe([this](const engine::Collision& c) {
+      if (c.CompareTag(Tags::Obstacle)) obstacleHits.push_back(c.gameObject->Name());
+    });
+  }
+};
+
+// A race on the test level (every authored obstacle stage in a row, the Hammer Lane first), with
+// the player standing at the start and one AI racer.
+class RaceContactTest : public testsupport::SceneTest {
+ protected:
+  void SetUp() override {
+    engine::Prefs::Install(engine::KeyValueStore::Open(std::string(engine::KeyValueStore::kInMemory)));
+    FirebaseController::RestoreInitialValues();
+    FirebaseController::BonusLevelOn = false;
+    FirebaseController::FunStageFrequency = 0;
+    // As in the game scene: the AI's stop inside a decision box is timed by the handler.
+    Create("handler").AddComponent<ToolScripts::BasicCoroutineHandler>();
+    race_ = &Create("race").AddComponent<GamePlayManager>();
+    BuildRaceScene(Scene(), {RACE_CONTENT_DIR});
+  }
+  void TearDown() override {
+    SceneTest::TearDown();
+    FirebaseController::RestoreInitialValues();
+  }
+
+  /// Builds the test level and starts the race with one AI racer (lanes ±1).
+  AIController& StartRace() {
+    race_->InitializeLevel(0, nullptr);
+    race_->SetOpponentCount(1);
+    AIController* ai = nullptr;
+    for (const auto& ref : race_->actors)
+      if (auto* a = dynamic_cast<AIController*>(ref.Get()); a && a->Owner().ActiveSelf()) ai = a;
+    EXPECT_NE(ai, nullptr);
+    ai->ResetActor();
+    Step();
+    heard_.Listen(*ai);
+    race_->StartGame();
+    return *ai;
+  }
+
+  static StageScript& HammerLane() {
+    StageScript* stage = LevelManager::Instance->GetStage(1);
+    EXPECT_EQ(stage->stageId, 2);
+    return *stage;
+  }
+
+  static void HoldHammersStill(LevelManager& levels) {
+    std::vector<HammerSwing*> swings;
+    levels.Owner().GetComponentsInChildren<HammerSwing>(swings);
+    ASSERT_FALSE(swings.empty());
+    for (HammerSwing* swing : swings) swing->period = 0.0f;  // hanging straight down, mid-track
+  }
+
+  /// Steps until `done` or `seconds` of game time have passed; true when done.
+  template <typename Done>
+  bool StepUntil(float seconds, Done done) {
+    int frames = static_cast<int>(seconds * 60.0f);
+    for (int i = 0; i < frames; ++i) {
+      if (done()) return true;
+      Step();
+    }
+    return done();
+  }
+
+  GamePlayManager* race_ = nullptr;
+  Heard heard_;
+};
+
+TEST_F(RaceContactTest, TheRaceSceneBringsThePhysicsWorldItsCollidersNeed) {
+  ASSERT_NE(engine::PhysicsWorld::Current(), nullptr);
+  AIController& ai = StartRace();
+  Step();
+  CharacterBase* model = ai.SelectedCharacter();
+  ASSERT_NE(model, nullptr);
+  std::vector<engine::Collider*> racerColliders;
+  model->Owner().GetComponentsInChildren<engine::Collider>(racerColliders);
+  ASSERT_FALSE(racerColliders.empty());
+  for (engine::Collider* c : racerColliders) EXPECT_TRUE(c->InWorld()) << c->Owner().Name();
+  std::vector<engine::Collider*> stageColliders;
+  LevelManager::Instance->Owner().GetComponentsInChildren<engine::Collider>(stageColliders);
+  ASSERT_FALSE(stageColliders.empty());
+  for (engine::Collider* c : stageColliders) EXPECT_TRUE(c->InWorld()) << c->Owner().Name();
+}
+
+TEST_F(RaceContactTest, AnAiRacerTakesUpEveryDecisionPointOfTheStageItCrosses) {
+  AIController& ai = StartRace();
+  HoldHammersStill(*LevelManager::Instance);  // mid-track, clear of the AI's lane: nothing knocks it down
+  StageScript* hammers = &HammerLane();
+  bool crossed = StepUntil(60.0f, [&] { return ai.CurrentStageIndex >= 2; });
+  ASSERT_TRUE(crossed) << "the AI never got past the hammer stage";
+
+  // Each of the stage's three boxes was heard, by both of the racer's colliders, and each time
+  // the AI had taken the point up; the stage reports no obstacle time, so it went on each time.
+  EXPECT_EQ(heard_.triggers, (std::vector<std::string>{"Decision A", "Decision A", "Decision B", "Decision B",
+                                                        "Decision C", "Decision C"}))
+      << "obstacle hits heard: " << heard_.obstacleHits.size();
+  EXPECT_EQ(heard_.pointsTakenUp, static_cast<int>(heard_.triggers.size()));
+  EXPECT_EQ(ai.CurrentDecisionPoint(), nullptr);
+  EXPECT_FALSE(ai.IsWaitingObstacle());
+  // The point component was made from the stage's marker on the first entry.
+  std::vector<AI::AiDecisionPoint*> points;
+  hammers->Owner().GetComponentsInChildren<AI::AiDecisionPoint>(points);
+  ASSERT_EQ(points.size(), 3u);
+  EXPECT_EQ(points[0]->properTimeIntervalToMove.size(), 2u);
+  EXPECT_FALSE(points[0]->actorCanMakeComboHere);
+  EXPECT_TRUE(points[1]->actorCanMakeComboHere);
+}
+
+TEST_F(RaceContactTest, AHammerInTheRacersLaneKnocksItDownAndItStartsTheStageAgain) {
+  AIController& ai = StartRace();
+  HoldHammersStill(*LevelManager::Instance);
+  for (const auto& model : ai.characters) model->SetPositionOffset(0.0f);  // the hammers' lane
+  int failures = 0;
+  engine::Subscription failed = ai.onStageFailed.Subscribe([&](StageScript*) { ++failures; });
+
+  ASSERT_TRUE(StepUntil(30.0f, [&] { return !ai.IsActive; })) << "the racer ran through a hanging hammer";
+  ASSERT_FALSE(heard_.obstacleHits.empty());
+  EXPECT_EQ(heard_.obstacleHits.front(), "Head");
+  EXPECT_EQ(failures, 1);
+  EXPECT_EQ(ai.CurrentStageIndex, 1);
+  float hitAt = ai.CurrentDistanceInStage();
+  EXPECT_GT(hitAt, 6.0f);  // the first hammer hangs 8 m into the stage
+  EXPECT_LT(hitAt, 8.5f);
+  AnimController* switcher = ai.SelectedCharacter()->animController.Get();
+  ASSERT_NE(switcher, nullptr);
+  EXPECT_TRUE(switcher->isRagdollActive);
+  engine::Rigidbody* pelvis = switcher->pelvis.Get();
+  ASSERT_NE(pelvis, nullptr);
+  EXPECT_FALSE(pelvis->IsKinematic()) << "the pelvis did not go limp";
+
+  // Still during the respawn wait; then upright at the start of the same stage, and running.
+  Step(30);
+  EXPECT_FALSE(ai.IsActive);
+  EXPECT_FLOAT_EQ(ai.CurrentDistanceInStage(), hitAt);
+  ASSERT_TRUE(StepUntil(2.0f, [&] { return ai.IsActive; }));
+  EXPECT_EQ(ai.CurrentStageIndex, 1);
+  EXPECT_LT(ai.CurrentDistanceInStage(), 0.5f);
+  EXPECT_FALSE(switcher->isRagdollActive);
+  EXPECT_TRUE(pelvis->IsKinematic());
+  ASSERT_TRUE(StepUntil(10.0f, [&] { return failures == 2; })) << "the hammer still hangs there: it hits again";
+}
+
+TEST_F(RaceContactTest, AHammerSwingsItsHeadOutOfTheMiddleOfTheTrackToEitherSide) {
+  StartRace();
+  std::vector<HammerSwing*> swings;
+  HammerLane().Owner().GetComponentsInChildren<HammerSwing>(swings);
+  ASSERT_EQ(swings.size(), 3u);
+  engine::Transform& pivot = swings[0]->GetTransform();
+  engine::Transform* head = pivot.Find("Head");
+  ASSERT_NE(head, nullptr);
+  // Across the track, in the frame of the obstacle root the pivot hangs from.
+  float left = 0.0f, right = 0.0f;
+  for (int frame = 0; frame < 150; ++frame) {
+    float x = pivot.Parent()->InverseTransformPoint(head->Position()).x;
+    left = std::min(left, x);
+    right = std::max(right, x);
+    Step();
+  }
+  EXPECT_LT(left, -2.5f);
+  EXPECT_GT(right, 2.5f);
+}
+
+// The game as the race executable assembles it (start-up, race scene, autoplay), with no physics
+// world added from outside: in the first race the AI racer crosses every stage of the level and
+// hears the decision points of each stage that has them.
+TEST(AssembledGame, TheAiHearsTheDecisionPointsOfEveryStageInTheFirstRace) {
+  engine::Random::InitState(7);
+  engine::Prefs::Install(engine::KeyValueStore::Open(std::string(engine::KeyValueStore::kInMemory)));
+  FirebaseController::RestoreInitialValues();
+  engine::Engine engine{engine::EngineConfig{}};
+  engine::AddHeadlessSystems(engine);
+  GameStartOptions options;
+  options.tunes = {"BonusLevelOn=0"};
+  AutoplayOptions autoplay;
+  autoplay.seasons = 1;
+  engine.GetScene().RegisterScene("Game", [options, autoplay](engine::Scene& scene) {
+    BuildGameScene(scene, options);
+    BuildRaceScene(scene);
+    scene.CreateObject("Autoplay").AddComponent<RaceAutoplay>(autoplay);
+  });
+  engine.GetScene().LoadScene("Game");
+  auto racing = [] {
+    GamePlayManager* race = GamePlayManager::Instance.Get();
+    return race && race->isGameStarted && race->IsLevelInitialized();
+  };
+  for (int i = 0; i < 600 && !racing(); ++i) engine.RunFrame();
+  ASSERT_TRUE(racing());
+
+  GamePlayManager& race = *GamePlayManager::Instance;
+  AIController* ai = nullptr;
+  for (const auto& ref : race.actors)
+    if (auto* a = dynamic_cast<AIController*>(ref.Get()); a && a->Owner().ActiveSelf()) ai = a;
+  ASSERT_NE(ai, nullptr);
+  std::vector<int> heardOnStage;
+  engine::Subscription heard = ai->ColliderListener()->onTriggerEnter.Subscribe([&](engine::Collider& other) {
+    if (other.CompareTag(Tags::AiDecisionPoint)) heardOnStage.push_back(ai->CurrentStageIndex);
+  });
+  for (int i = 0; i < 120 * 60 && !ai->IsLevelCompleted; ++i) engine.RunFrame();
+  ASSERT_TRUE(ai->IsLevelCompleted);
+
+  LevelManager& levels = *LevelManager::Instance;
+  int stagesWithPoints = 0;
+  for (int i = 0; i < levels.StageCountPlaced(); ++i) {
+    std::vector<engine::Collider*> colliders;
+    levels.GetStage(i)->Owner().GetComponentsInChildren<engine::Collider>(colliders);
+    bool hasPoints = false;
+    for (engine::Collider* c : colliders) hasPoints |= c->CompareTag(Tags::AiDecisionPoint);
+    if (!hasPoints) continue;
+    ++stagesWithPoints;
+    EXPECT_NE(std::find(heardOnStage.begin(), heardOnStage.end(), i), heardOnStage.end())
+        << "no decision point heard on stage " << i << " (id " << levels.GetStage(i)->stageId << ")";
+  }
+  EXPECT_GT(stagesWithPoints, 0) << "the first level has no decision points; pick another seed";
+}
+
+}  // namespace
