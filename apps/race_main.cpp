@@ -17,6 +17,7 @@
 #include "race/race_scene.h"
 #include "race/character_showcase.h"
 #include "race_options.h"
+#include "ui/menu_stand_in.h"
 
 namespace {
 
@@ -110,6 +111,8 @@ int main(int argc, char** argv) {
     BuildRaceScene(scene);
     if (autoplay.enabled) scene.CreateObject("Autoplay").AddComponent<RaceAutoplay>(autoplayOptions);
     if (hold.enabled) scene.CreateObject("HoldRun").AddComponent<HoldRun>(holdOptions);
+    // A person at the window: taps stand in for the menu and result screens.
+    if (!autoplay.enabled && !hold.enabled) scene.CreateObject("MenuStandIn").AddComponent<GameUI::MenuStandIn>();
   });
   // A showcase replaces the game's scene.
   if (options.showcase == "characters")
