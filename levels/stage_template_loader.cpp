@@ -107,6 +107,9 @@ class Reader {
     r.Optional("speedFactor", entry.speedFactor);
     if (auto parsed = ParseMoveType(type)) {
       entry.moveType = *parsed;
+      // The racers' switcher never drives a dancing racer (the move is the finish and lose
+      // dances): on a stretch of dance they would stand still for the rest of the race.
+      if (*parsed == MoveType::dance) r.Fail("moveType", "\"dance\" is for finish and lose dances; racers do not move while dancing");
     } else if (!type.empty()) {
       r.Fail("moveType", "unknown move type \"" + type + "\"");
     }

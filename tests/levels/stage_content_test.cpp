@@ -94,7 +94,9 @@ TEST_F(StageContentTest, StageSetCarriesEveryMoveTypeTurnAndBonusData) {
     EXPECT_LE(s->stageId, 33);
     turns.insert(s->stageDirection);
   }
-  EXPECT_EQ(moves.size(), static_cast<size_t>(kMoveTypeCount));
+  // Every move but the dance, which only finish and lose dances use (racers stand still in it).
+  EXPECT_FALSE(moves.contains(MoveType::dance));
+  EXPECT_EQ(moves.size(), static_cast<size_t>(kMoveTypeCount) - 1);
   EXPECT_TRUE(turns.contains(StageDirection::Right) && turns.contains(StageDirection::Left));
 
   int finders = static_cast<int>(set_.bonusFinalStage->GetPositionFinders().size());
@@ -207,6 +209,7 @@ TEST(StageLoaderTest, BrokenTemplateIsSkippedWithANamedWarning) {
   } cases[] = {
       {"no id", [](auto& v) { v.erase("stageId"); }, "\"stageId\""},
       {"unknown move", [](auto& v) { v["movement"][0]["moveType"] = "fly"; }, "\"movement[0].moveType\""},
+      {"dance stretch", [](auto& v) { v["movement"][0]["moveType"] = "dance"; }, "\"movement[0].moveType\""},
       {"range past the track", [](auto& v) { v["movement"][0]["range"] = {0, 9}; }, "\"movement\""},
       {"track off the origin", [](auto& v) { v["track"]["points"][0] = {1, 0, 0}; }, "\"track.points\""},
       {"one point", [](auto& v) { v["track"]["points"] = {{0, 0, 0}}; }, "\"track.points\""},
