@@ -215,6 +215,29 @@ TEST_F(RaceContactTest, AHammerSwingsItsHeadOutOfTheMiddleOfTheTrackToEitherSide
   EXPECT_GT(right, 2.5f);
 }
 
+TEST_F(RaceContactTest, AHammerSwingingIntoARacerThatStandsStillKnocksItDown) {
+  StartRace();
+  ActorControllerBase& player = *race_->actors.front();  // no finger on the screen: it stands
+  std::vector<HammerSwing*> swings;
+  HammerLane().Owner().GetComponentsInChildren<HammerSwing>(swings);
+  ASSERT_FALSE(swings.empty());
+  HammerSwing& hammer = *swings[0];
+  // Held out at the side of its swing (a period far longer than the test) ...
+  hammer.period = 1.0e6f;
+  hammer.phase = 0.25f;
+  Step();
+  for (const auto& model : player.characters) model->SetPositionOffset(0.0f);
+  engine::Vec3 pivot = hammer.GetTransform().Position();
+  player.GetTransform().SetPosition({pivot.x, HammerLane().GetTransform().Position().y, pivot.z});
+  int failures = 0;
+  engine::Subscription failed = player.onStageFailed.Subscribe([&](StageScript*) { ++failures; });
+  StepSeconds(3.0f);  // long enough for a body at rest to fall asleep
+  ASSERT_EQ(failures, 0);
+  // ... then let go: it comes down through the middle of the track within half a period.
+  hammer.period = 2.2f;
+  EXPECT_TRUE(StepUntil(2.0f, [&] { return failures > 0; })) << "the hammer swept through a racer at rest";
+}
+
 // The game as the race executable assembles it (start-up, race scene, autoplay), with no physics
 // world added from outside: in the first race the AI racer crosses every stage of the level and
 // hears the decision points of each stage that has them.
