@@ -74,6 +74,10 @@ PhysicsWorld::Impl::Impl(const PhysicsSettings& s) : settings(s) {
   world_ = std::make_unique<btDiscreteDynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(), config_.get());
   filter_ = std::make_unique<PairFilter>(layerMasks);
   world_->getPairCache()->setOverlapFilterCallback(filter_.get());
+  // Bullet recomputes every object's bounds each step by default, sleeping scenery included; a
+  // level holds hundreds of static pieces. Bounds of moved scenery are refreshed when the world
+  // teleports it (SyncIn), and every body that can move otherwise is awake.
+  world_->setForceUpdateAllAabbs(false);
   world_->setGravity(physics_internal::ToBt(settings.gravity));
   world_->getSolverInfo().m_numIterations = settings.solverIterations;
   // Joints correct 80 % of their drift per iteration instead of Bullet's 20 %: a hanging chain
