@@ -105,19 +105,19 @@ int main(int argc, char** argv) {
     std::printf("race: hold %s: %s\n", completed ? "finished" : "stopped", reason.c_str());
     engine.RequestQuit();
   };
-  engine.GetScene().RegisterScene("Game", [game, autoplay, autoplayOptions, hold,
-                                           holdOptions](engine::Scene& scene) {
-    BuildGameScene(scene, game);
-    BuildRaceScene(scene);
+  auto extras = [autoplay, autoplayOptions, hold, holdOptions](engine::Scene& scene) {
     if (autoplay.enabled) scene.CreateObject("Autoplay").AddComponent<RaceAutoplay>(autoplayOptions);
     if (hold.enabled) scene.CreateObject("HoldRun").AddComponent<HoldRun>(holdOptions);
     // A person at the window: taps stand in for the menu and result screens.
     if (!autoplay.enabled && !hold.enabled) scene.CreateObject("MenuStandIn").AddComponent<GameUI::MenuStandIn>();
-  });
+  };
   // A showcase replaces the game's scene.
-  if (options.showcase == "characters")
-    engine.GetScene().RegisterScene("Game", [](engine::Scene& scene) { BuildCharacterShowcase(scene); });
-  engine.GetScene().LoadScene("Game");
+  if (options.showcase == "characters") {
+    engine.GetScene().RegisterScene("Showcase", [](engine::Scene& scene) { BuildCharacterShowcase(scene); });
+    engine.GetScene().LoadScene("Showcase");
+  } else {
+    LoadGameScene(engine.GetScene(), game, extras);
+  }
 
   // An autoplay runs until its seasons are done unless a length is given.
   int64_t frames = (autoplay.enabled || hold.hold) && options.frames < 0 && options.seconds < 0

@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/game_manager.h"
+#include "core/game_finish_state.h"
 #include "core/season_manager.h"
 #include "engine/app/engine.h"
 #include "engine/core/random.h"
@@ -54,14 +55,6 @@ const char* ChoiceName(UserActionOnFinish choice) {
     case UserActionOnFinish::CompleteSeason: return "CompleteSeason";
     case UserActionOnFinish::TryAgain: return "TryAgain";
     default: return "Nothing";
-  }
-}
-
-UserActionOnFinish NaturalChoice(GameFinishState state) {
-  switch (state) {
-    case GameFinishState::LevelCompleted: return UserActionOnFinish::NextLevel;
-    case GameFinishState::SeasonCompleted: return UserActionOnFinish::CompleteSeason;
-    default: return UserActionOnFinish::TryAgain;
   }
 }
 

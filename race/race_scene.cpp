@@ -1,6 +1,8 @@
 #include "race/race_environment.h"
 #include "race/race_scene.h"
 
+#include "core/game_scene.h"
+
 #include <algorithm>
 #include <memory>
 #include <vector>
@@ -120,4 +122,14 @@ void BuildRaceScene(engine::Scene& scene, const RaceSceneOptions& options) {
   } else {
     engine::Log::Warning("BuildRaceScene: the racer file has no player racer; the race has no camera");
   }
+}
+
+void LoadGameScene(engine::Scene& scene, const GameStartOptions& options,
+                   std::function<void(engine::Scene&)> extras) {
+  scene.RegisterScene("Game", [options, extras = std::move(extras)](engine::Scene& s) {
+    BuildGameScene(s, options);
+    BuildRaceScene(s);
+    if (extras) extras(s);
+  });
+  scene.LoadScene("Game");
 }

@@ -4,7 +4,10 @@
 // The race manager is handed its racers and camera here. Call after the game's start-up objects
 // exist (the race manager among them).
 
+#include <functional>
 #include <string>
+
+#include "core/game_scene.h"
 
 namespace engine {
 class Scene;
@@ -16,3 +19,9 @@ struct RaceSceneOptions {
 };
 
 void BuildRaceScene(engine::Scene& scene, const RaceSceneOptions& options = {});
+
+/// Registers the game's scene as the `race` executable plays it (the start-up objects, then the
+/// race scene, then whatever `extras` adds: an autoplay, a menu stand-in, ...) and loads it at
+/// the end of the frame.
+void LoadGameScene(engine::Scene& scene, const GameStartOptions& options,
+                   std::function<void(engine::Scene&)> extras = {});

@@ -1,6 +1,7 @@
 #include "ui/menu_stand_in.h"
 
 #include "core/game_manager.h"
+#include "core/game_finish_state.h"
 #include "core/season_manager.h"
 #include "engine/core/log.h"
 #include "engine/time/time.h"
@@ -9,18 +10,6 @@
 #include "race/touch_manager.h"
 
 namespace GameUI {
-namespace {
-
-UserActionOnFinish NaturalChoice(GameFinishState state) {
-  switch (state) {
-    case GameFinishState::LevelCompleted: return UserActionOnFinish::NextLevel;
-    case GameFinishState::SeasonCompleted: return UserActionOnFinish::CompleteSeason;
-    default: return UserActionOnFinish::TryAgain;
-  }
-}
-
-}  // namespace
-
 void MenuStandIn::Start() {
   if (ToolScripts::TouchManager* touch = ToolScripts::TouchManager::Instance.Get())
     tap_ = touch->onTouchBegan.Subscribe([this](const ToolScripts::TouchInput&) { OnTap(); });

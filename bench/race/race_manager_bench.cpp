@@ -30,12 +30,8 @@ class Game {
     options.tunes = {"BonusLevelOn=0"};
     AutoplayOptions autoplay;
     autoplay.seasons = 1000000;
-    engine_.GetScene().RegisterScene("Game", [options, autoplay](engine::Scene& scene) {
-      BuildGameScene(scene, options);
-      BuildRaceScene(scene);
-      scene.CreateObject("Autoplay").AddComponent<RaceAutoplay>(autoplay);
-    });
-    engine_.GetScene().LoadScene("Game");
+    LoadGameScene(engine_.GetScene(), options,
+                  [autoplay](engine::Scene& scene) { scene.CreateObject("Autoplay").AddComponent<RaceAutoplay>(autoplay); });
     // Two opponents in every race, whatever the season asks for.
     GamePlayManager::OpponentCount = 2;
     while (!Racing()) engine_.RunFrame();

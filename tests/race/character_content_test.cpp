@@ -12,12 +12,13 @@
 #include "engine/core/log.h"
 #include "race/character_library.h"
 #include "race/character_loader.h"
+#include "engine/core/assets.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-const std::string kContent = RACE_CONTENT_DIR "/characters";
+const std::string kContent = engine::Assets::Path("characters");
 
 /// Collects warnings written to the engine log while alive.
 class LogCapture {

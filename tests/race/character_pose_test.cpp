@@ -18,6 +18,7 @@
 #include "race/fast_trig.h"
 #include "race/pose_library.h"
 #include "support/scene_test.h"
+#include "engine/core/assets.h"
 
 namespace {
 
@@ -29,8 +30,8 @@ bool Finite(Vec3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::is
 
 class CharacterPoseTest : public testsupport::SceneTest {
  protected:
-  CharacterPoseTest() : library_(CharacterLibrary::Load(RACE_CONTENT_DIR "/characters")) {
-    controller_ = engine::LoadAnimatorController(RACE_CONTENT_DIR "/animators/character.json").controller;
+  CharacterPoseTest() : library_(CharacterLibrary::Load(engine::Assets::Path("characters"))) {
+    controller_ = engine::LoadAnimatorController(engine::Assets::Path("animators/character.json")).controller;
   }
 
   CharacterModel& Build(const CharacterDefinition& def) { return library_.Build(Scene(), def, nullptr, controller_); }

@@ -66,11 +66,7 @@ TEST(GameVisual, TheBuiltLevelShowsTheAppliedSkyAboveTheWater) {
   wc.title = "game visual test";
   wc.scale = 0.5f;
   if (!engine::AddWindowedSystems(engine, wc, &error).window) GTEST_SKIP() << "no GL context: " << error;
-  engine.GetScene().RegisterScene("Game", [](engine::Scene& scene) {
-    BuildGameScene(scene, {});
-    BuildRaceScene(scene);
-  });
-  engine.GetScene().LoadScene("Game");
+  LoadGameScene(engine.GetScene(), {});
   engine.RunFrames(240);  // past the loading wait: the first level is built and in view
   ASSERT_TRUE(RaceEnvironment::Instance);
   engine::Image before = Capture(engine);

@@ -31,6 +31,7 @@
 #include "race/race_scene.h"
 #include "support/scene_test.h"
 #include "util/basic_coroutine_handler.h"
+#include "engine/core/assets.h"
 
 namespace {
 
@@ -71,7 +72,7 @@ class RaceContactTest : public testsupport::SceneTest {
     // As in the game scene: the AI's stop inside a decision box is timed by the handler.
     Create("handler").AddComponent<ToolScripts::BasicCoroutineHandler>();
     race_ = &Create("race").AddComponent<GamePlayManager>();
-    BuildRaceScene(Scene(), {RACE_CONTENT_DIR});
+    BuildRaceScene(Scene(), {engine::Assets::Root()});
   }
   void TearDown() override {
     SceneTest::TearDown();
@@ -251,12 +252,8 @@ TEST(AssembledGame, TheAiHearsTheDecisionPointsOfEveryStageInTheFirstRace) {
   options.tunes = {"BonusLevelOn=0"};
   AutoplayOptions autoplay;
   autoplay.seasons = 1;
-  engine.GetScene().RegisterScene("Game", [options, autoplay](engine::Scene& scene) {
-    BuildGameScene(scene, options);
-    BuildRaceScene(scene);
-    scene.CreateObject("Autoplay").AddComponent<RaceAutoplay>(autoplay);
-  });
-  engine.GetScene().LoadScene("Game");
+  LoadGameScene(engine.GetScene(), options,
+                [autoplay](engine::Scene& scene) { scene.CreateObject("Autoplay").AddComponent<RaceAutoplay>(autoplay); });
   auto racing = [] {
     GamePlayManager* race = GamePlayManager::Instance.Get();
     return race && race->isGameStarted && race->IsLevelInitialized();

@@ -25,12 +25,8 @@ class MenuStandInTest : public ::testing::Test {
     engine::Prefs::Install(engine::KeyValueStore::Open(std::string(engine::KeyValueStore::kInMemory)));
     engine::PlatformSystems systems = engine::AddHeadlessSystems(engine_);
     script_ = &systems.input->AddSource(std::make_unique<engine::ScriptedInput>());
-    engine_.GetScene().RegisterScene("Game", [](engine::Scene& scene) {
-      BuildGameScene(scene, {{}, {}, {"BonusLevelOn=0"}, {}});
-      BuildRaceScene(scene);
-      scene.CreateObject("MenuStandIn").AddComponent<GameUI::MenuStandIn>();
-    });
-    engine_.GetScene().LoadScene("Game");
+    LoadGameScene(engine_.GetScene(), {{}, {}, {"BonusLevelOn=0"}, {}},
+                  [](engine::Scene& scene) { scene.CreateObject("MenuStandIn").AddComponent<GameUI::MenuStandIn>(); });
   }
 
   engine::Engine engine_;

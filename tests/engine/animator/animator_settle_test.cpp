@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "animator_fixture.h"
+#include "engine/core/assets.h"
 
 namespace {
 
@@ -154,7 +155,7 @@ class Script {
 };
 
 TEST_F(AnimatorTest, LookingOnlyAfterAChangeTakesTheSameTransitionsAsLookingEveryUpdate) {
-  auto load = engine::LoadAnimatorController(RACE_CONTENT_DIR "/animators/character.json");
+  auto load = engine::LoadAnimatorController(engine::Assets::Path("animators/character.json"));
   ASSERT_TRUE(load.Ok()) << load.error;
   Animator& lazy = Create("lazy").AddComponent<Animator>();
   Animator& eager = Create("eager").AddComponent<Animator>();

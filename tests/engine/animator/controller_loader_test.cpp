@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "animator_fixture.h"
+#include "engine/core/assets.h"
 
 namespace {
 
@@ -15,7 +16,7 @@ using engine::Animator;
 using engine::AnimatorControllerLoad;
 using engine::AnimatorParameterType;
 
-const std::string kCharacterPath = std::string(RACE_CONTENT_DIR) + "/animators/character.json";
+const std::string kCharacterPath = engine::Assets::Path("animators/character.json");
 
 std::string ReadText(const std::string& path) {
   std::ifstream in(path);
