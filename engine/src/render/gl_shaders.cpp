@@ -170,20 +170,6 @@ void main() {
 }
 )";
 
-const char* kSpriteFragment = COMMON_FRAGMENT R"(
-in vec3 vWorld;
-in vec3 vNormal;
-in vec2 vUv;
-in vec4 vTint;
-uniform vec4 uColor;
-uniform sampler2D uMainTex;
-out vec4 outColor;
-void main() {
-  vec4 c = uColor * vTint * texture(uMainTex, vUv);
-  outColor = vec4(applyFog(c.rgb, vWorld), c.a);
-}
-)";
-
 const char* kParticleVertex = R"(#version 300 es
 layout(location = 0) in vec3 aPos;
 layout(location = 2) in vec2 aUv;
@@ -224,7 +210,7 @@ ShaderSource SourceFor(int kind) {
     case ShaderKind::Unlit: return {kMeshVertex, kUnlitFragment};
     case ShaderKind::Sky: return {kSkyVertex, kSkyFragment};
     case ShaderKind::Water: return {kMeshVertex, kWaterFragment};
-    case ShaderKind::Sprite: return {kMeshVertex, kSpriteFragment};
+    case ShaderKind::Sprite: return {kMeshVertex, kUnlitFragment};  // sprites are unlit quads
     case ShaderKind::Particle: return {kParticleVertex, kParticleFragment};
   }
   return {kMeshVertex, kUnlitFragment};
