@@ -12,11 +12,11 @@
 #include "engine/render/screen_capture.h"
 #include "engine/store/key_value_store.h"
 #include "engine/time/time.h"
-#include "race/autoplay.h"
-#include "race/hold_run.h"
+#include "drivers/autoplay.h"
+#include "drivers/hold_run.h"
 #include "race/race_scene.h"
-#include "race/character_showcase.h"
-#include "race_options.h"
+#include "drivers/showcase_driver.h"
+#include "drivers/race_options.h"
 #include "ui/menu_stand_in.h"
 
 namespace {
@@ -111,12 +111,8 @@ int main(int argc, char** argv) {
     if (!autoplay.enabled && !hold.enabled) scene.CreateObject("MenuStandIn").AddComponent<GameUI::MenuStandIn>();
   };
   // A showcase replaces the game's scene.
-  if (options.showcase == "characters") {
-    engine.GetScene().RegisterScene("Showcase", [](engine::Scene& scene) { BuildCharacterShowcase(scene); });
-    engine.GetScene().LoadScene("Showcase");
-  } else {
+  if (options.showcase.empty() || !LoadShowcase(engine.GetScene(), options.showcase))
     LoadGameScene(engine.GetScene(), game, extras);
-  }
 
   // An autoplay runs until its seasons are done unless a length is given.
   int64_t frames = (autoplay.enabled || hold.hold) && options.frames < 0 && options.seconds < 0

@@ -18,6 +18,7 @@
 #include "race/game_play_manager.h"
 #include "ui/theme_manager.h"
 #include "ui/ui_manager.h"
+#include "util/single_instance.h"
 
 namespace {
 
@@ -36,12 +37,7 @@ constexpr bool kRunsOnAndroid = false;
 }  // namespace
 
 void GameManager::Awake() {
-  GameManager* current = Instance.Get();
-  if (current && current != this && !current->Owner().IsDestroyPending()) {
-    GetScene().Destroy(Owner());
-    return;
-  }
-  Instance = this;
+  if (!ToolScripts::ClaimSingleInstance(Instance, *this)) return;
   GetScene().DontDestroyOnLoad(Owner());
   // The desktop stand-in has no screen sleep to switch off; the frame rate is the part that applies.
   engine::Time::SetTargetFrameRate(60);
@@ -50,7 +46,7 @@ void GameManager::Awake() {
 }
 
 void GameManager::OnDestroy() {
-  if (Instance.Get() == this) Instance.Reset();
+  ToolScripts::ReleaseSingleInstance(Instance, *this);
 }
 
 void GameManager::Update() {

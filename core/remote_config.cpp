@@ -19,6 +19,8 @@ struct TunedValue {
   const char* name;
   const char* key;
   Target target;
+  /// A number that must be above 0 (a speed factor of 0 or less would stop every racer for good).
+  bool mustBePositive = false;
 };
 
 // "LevelInfoNew" carries LevelInfo; the two AI keys carry the AI power steps after a race
@@ -40,7 +42,7 @@ const TunedValue kTunedValues[] = {
     {"AIStartValue", "AiStartValue", &FirebaseController::AIStartValue},
     {"StageCountInLevel", "StageCountInLevel", &FirebaseController::StageCountInLevel},
     {"FunStageFrequency", "FunStageFrequency", &FirebaseController::FunStageFrequency},
-    {"GlobalSpeedMultiplier", "GlobalSpeedMultiplier", &FirebaseController::GlobalSpeedMultiplier},
+    {"GlobalSpeedMultiplier", "GlobalSpeedMultiplier", &FirebaseController::GlobalSpeedMultiplier, true},
     {"SeasonRewardedStatus", "SeasonRewardedStatus", &FirebaseController::SeasonRewardedStatus},
     {"InterstitialCooldown", "InterstitialCooldown", &FirebaseController::InterstitialCooldown},
     {"DefaultAiMistakeRate", "DefaultAiMistakeRate", &FirebaseController::DefaultAiMistakeRate},
@@ -209,6 +211,14 @@ void RemoteConfig::Apply(const RemoteConfigTable& table) const {
     if (!tuned) {
       engine::Log::Warning("Remote config {}: unknown key \"{}\"; ignored", e.source, e.key);
       continue;
+    }
+    if (tuned->mustBePositive) {
+      std::optional<float> number = ToFloat(e.value);
+      if (number && !(*number > 0.0f)) {
+        engine::Log::Warning("Remote config {}: key \"{}\" must be above 0, got {}; ignored", e.source, e.key,
+                             Describe(e.value));
+        continue;
+      }
     }
     if (!Store(tuned->target, e.value))
       engine::Log::Warning("Remote config {}: key \"{}\" expects {}, got {}; ignored", e.source, e.key,

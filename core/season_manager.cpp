@@ -146,17 +146,13 @@ void SeasonManager::OnBonusLevelFinished(int /*completedActorCount*/) {
 }
 
 void SeasonManager::WaitForUserAction(std::function<void(UserActionOnFinish)> callback) {
-  ToolScripts::BasicCoroutineHandler* handler = ToolScripts::BasicCoroutineHandler::Instance.Get();
-  if (!handler) {
-    engine::Log::Warning("SeasonManager: no timed-callback handler in the scene; the result choice is not handed on");
-    return;
-  }
   // Only the latest waiter acts: a result that arrives while an earlier waiter is pending
   // supersedes it, so one choice never runs two results' handlers.
   auto waiter = std::make_shared<std::function<void(UserActionOnFinish)>>(std::move(callback));
   pendingWaiter_ = waiter;
   auto superseded = [this, weak = std::weak_ptr(waiter)] { return pendingWaiter_ != weak.lock(); };
-  handler->WaitUntil(
+  ToolScripts::Timed::Until(
+      nullptr,
       [superseded] {
         GameManager* game = GameManager::Instance.Get();
         return !superseded() && game && game->UserActionOnFinish == UserActionOnFinish::Nothing;
@@ -167,5 +163,6 @@ void SeasonManager::WaitForUserAction(std::function<void(UserActionOnFinish)> ca
         pendingWaiter_.reset();
         (*waiter)(game->UserActionOnFinish);
         game->SetUserActionOnFinish(UserActionOnFinish::Nothing);
-      });
+      },
+      "SeasonManager");
 }

@@ -9,6 +9,7 @@
 #include "engine/scene/scene.h"
 #include "levels/hammer_swing.h"
 #include "levels/stage_tags.h"
+#include "util/single_instance.h"
 
 using engine::Vec3;
 
@@ -19,15 +20,11 @@ StageScript* StageTemplateSet::FindStage(int stageId) const {
 }
 
 void LevelManager::Awake() {
-  if (Instance.Get() && Instance.Get() != this) {
-    GetScene().Destroy(Owner());
-    return;
-  }
-  Instance = this;
+  ToolScripts::ClaimSingleInstance(Instance, *this);
 }
 
 void LevelManager::OnDestroy() {
-  if (Instance.Get() == this) Instance.Reset();
+  ToolScripts::ReleaseSingleInstance(Instance, *this);
 }
 
 void LevelManager::CreateLevel(const LevelPtr& levelData, bool isBonusLevel) {

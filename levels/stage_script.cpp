@@ -1,5 +1,7 @@
 #include "levels/stage_script.h"
 
+#include "core/race_settings.h"
+
 #include <algorithm>
 
 #include "engine/scene/scene.h"
@@ -135,7 +137,7 @@ void StageScript::SetSplineYPositionOffset(float value) {
 }
 
 float StageScript::CalculateSpeedForActor(const StageRacer& actor) const {
-  return actor.ActorSpeed() * GlobalSpeedMultiplier *
+  return actor.ActorSpeed() * RaceSettings::GlobalSpeedMultiplier *
          GetAnimationDataForDistance(actor.CurrentDistanceInStage()).speedFactor * actor.AnimForward();
 }
 

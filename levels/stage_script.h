@@ -52,9 +52,6 @@ class StageScript : public engine::Component {
   engine::Quat Rotation;
   bool finalStage = false;
 
-  /// Race manager speed multiplier (1 unless tuned); read by CalculateSpeedForActor.
-  static inline float GlobalSpeedMultiplier = 1.0f;
-
   StageScript() = default;
   StageScript(const StageScript&) = default;
 

@@ -3,9 +3,7 @@
 #include "engine/animator/animator.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/time/time.h"
-#include "race/actor_controller_base.h"
-#include "race/anim_controller.h"
-#include "race/animator_vocabulary.h"
+#include "characters/animator_vocabulary.h"
 
 namespace Anims {
 
@@ -14,10 +12,10 @@ constexpr float kCrossfadeSeconds = 0.5f;
 }
 
 void AnimationBase::Awake() {
-  control = GetComponentInParent<ActorControllerBase>();
+  control_ = GetComponentInParent<MoveHost>();
+  controlObject_ = dynamic_cast<engine::Component*>(control_);
   rigid = GetComponentInParent<engine::Rigidbody>();
   anim = GetComponent<engine::Animator>();
-  animControl = GetComponent<AnimController>();
   // The climbing and riding moves read the animator's root motion; nothing else applies it.
   if (engine::Animator* a = anim.Get()) a->SetApplyRootMotion(true);
 }

@@ -8,13 +8,12 @@
 #include "engine/routine/routine.h"
 #include "engine/scene/component.h"
 #include "levels/move_type.h"
+#include "moves/move_host.h"
 
 namespace engine {
 class Animator;
 class Rigidbody;
 }  // namespace engine
-class ActorControllerBase;
-class AnimController;
 
 namespace Anims {
 
@@ -23,8 +22,9 @@ class AnimationBase : public engine::Component {
   // Found on creation.
   engine::Ref<engine::Animator> anim;
   engine::Ref<engine::Rigidbody> rigid;
-  engine::Ref<ActorControllerBase> control;
-  engine::Ref<AnimController> animControl;
+
+  /// The racer among the ancestors; null when there is none or it is gone.
+  MoveHost* Control() const { return controlObject_ ? control_ : nullptr; }
 
   // Authored.
   /// Animator layers the crossfade scans.
@@ -63,6 +63,10 @@ class AnimationBase : public engine::Component {
   engine::Routine ReadyAfter(float seconds);
   /// Not ready, crossfade, ready after startDuration: the common take-over.
   void StartTimed();
+
+ private:
+  MoveHost* control_ = nullptr;
+  engine::Ref<engine::Component> controlObject_;
 };
 
 }  // namespace Anims

@@ -4,7 +4,7 @@
 
 #include "engine/animator/animator.h"
 #include "moves/animation_base.h"
-#include "race/animator_vocabulary.h"
+#include "characters/animator_vocabulary.h"
 
 namespace Anims {
 

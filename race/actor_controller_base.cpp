@@ -35,23 +35,6 @@ constexpr float kMaxObstacleForce = 15.0f;
 constexpr int kFirstLoseDance = 15;
 constexpr int kLoseDanceEnd = 20;
 
-engine::Routine CallAfterSeconds(float seconds, std::function<void()> action) {
-  co_await engine::Seconds(seconds);
-  action();
-}
-engine::Routine CallAtEndOfFrame(std::function<void()> action) {
-  co_await engine::EndOfFrame();
-  action();
-}
-engine::Routine UpdateFor(float seconds, std::function<void(float)> step, std::function<void()> done) {
-  float elapsed = 0.0f;
-  while (elapsed < seconds) {
-    co_await engine::NextFrame();
-    elapsed = std::min(seconds, elapsed + engine::Time::DeltaTime());
-    step(elapsed);
-  }
-  done();
-}
 }  // namespace
 
 void ActorControllerBase::Awake() {
@@ -243,10 +226,7 @@ void ActorControllerBase::BlendLane(StageScript* /*completed*/) {
       racer->SetOpacity(stage && stage->actorMustWalkInMiddle ? 0.5f : 1.0f);
     }
   };
-  if (ToolScripts::BasicCoroutineHandler* handler = ToolScripts::BasicCoroutineHandler::Instance.Get())
-    handler->UpdateForSeconds(kLaneBlendSeconds, step, done);
-  else
-    StartRoutine(UpdateFor(kLaneBlendSeconds, step, done));
+  ToolScripts::Timed::ForSeconds(this, kLaneBlendSeconds, step, done, "ActorControllerBase");
 }
 
 void ActorControllerBase::ResetActor() {
@@ -324,16 +304,15 @@ void ActorControllerBase::SetTurn(Vec3 lookPosition) {
 
 Vec3 ActorControllerBase::WorldPosition() const { return GetTransform().Position(); }
 
+Vec3 ActorControllerBase::ReturnToPath() {
+  StageScript* stage = CurrentStage();
+  return stage ? stage->ReCalculateCurrentPosition(this) : GetTransform().Position();
+}
+
 void ActorControllerBase::After(float seconds, std::function<void()> action) {
-  if (ToolScripts::BasicCoroutineHandler* handler = ToolScripts::BasicCoroutineHandler::Instance.Get())
-    handler->WaitForSeconds(seconds, std::move(action));
-  else
-    StartRoutine(CallAfterSeconds(seconds, std::move(action)));
+  ToolScripts::Timed::AfterSeconds(this, seconds, std::move(action), "ActorControllerBase");
 }
 
 void ActorControllerBase::AtEndOfFrame(std::function<void()> action) {
-  if (ToolScripts::BasicCoroutineHandler* handler = ToolScripts::BasicCoroutineHandler::Instance.Get())
-    handler->WaitForEndOfFrame(std::move(action));
-  else
-    StartRoutine(CallAtEndOfFrame(std::move(action)));
+  ToolScripts::Timed::AtEndOfFrame(this, std::move(action), "ActorControllerBase");
 }

@@ -17,6 +17,7 @@
 #include "engine/scene/component.h"
 #include "levels/movement_data.h"
 #include "levels/stage_racer.h"
+#include "moves/move_host.h"
 #include "race/player_data.h"
 
 namespace engine {
@@ -31,7 +32,7 @@ class ColliderListener;
 class CharacterBase;
 class StageScript;
 
-class ActorControllerBase : public engine::Component, public StageRacer {
+class ActorControllerBase : public engine::Component, public StageRacer, public MoveHost {
  public:
   // Authored.
   PlayerData playerData;
@@ -45,6 +46,8 @@ class ActorControllerBase : public engine::Component, public StageRacer {
   engine::Event<StageScript*> onStageCompleted;
   /// The current stage, when the racer is knocked down.
   engine::Event<StageScript*> onStageFailed;
+  /// A movement animation started, ended, caught or missed (see MoveHost::OnMoveEvent).
+  engine::Event<MoveType, MoveEvent> onMoveEvent;
 
   // Race state.
   bool IsLevelCompleted = false;
@@ -67,7 +70,7 @@ class ActorControllerBase : public engine::Component, public StageRacer {
   void StopActor();
   void SetCurrentStage(int stageIndex);
   /// Knock-down; ignored while the racer is already down.
-  void Fail(engine::Vec3 ragdollForce);
+  void Fail(engine::Vec3 ragdollForce) override;
   void AddRagdollForce(engine::Vec3 force);
   /// Back at the start of the current stage.
   virtual void Respawn();
@@ -94,6 +97,13 @@ class ActorControllerBase : public engine::Component, public StageRacer {
   void StageCompleted() override;
   bool IsPlayer() const override { return _isPlayer; }
   engine::Vec3 WorldPosition() const override;
+
+  // MoveHost: what the movement animations of the selected model ask of the racer.
+  engine::Transform& MoveRoot() override { return GetTransform(); }
+  StageScript* MoveStage() const override { return CurrentStage(); }
+  engine::Vec3 ReturnToPath() override;
+  bool MoveHostActive() const override { return IsActive; }
+  void OnMoveEvent(MoveType type, MoveEvent event) override { onMoveEvent.Invoke(type, event); }
 
   void Awake() override;
   void Start() override;

@@ -89,7 +89,6 @@ void AIController::HandleDecisionPoint(AiDecisionPoint& decisionPoint) {
   _aiWillMakeMistake = engine::Random::Range(0.0f, 1.0f) < _aiMistakeRate;
   // The AI begins to stop at a random depth inside the box.
   float delay = std::abs(v) < 1e-6f ? 0.0f : engine::Random::Range(0.0f, decisionPoint.Length / v);
-  ToolScripts::BasicCoroutineHandler* handler = ToolScripts::BasicCoroutineHandler::Instance.Get();
   engine::Ref<AIController> self(this);
   auto begin = [self] {
     AIController* ai = self.Get();
@@ -99,8 +98,8 @@ void AIController::HandleDecisionPoint(AiDecisionPoint& decisionPoint) {
     ai->_waitRoutine = ai->StartRoutine(FirebaseController::UseFormerAiSystem ? ai->WaitObstacleFormerMethod()
                                                                                : ai->WaitObstacle());
   };
-  if (handler && delay > 0.0f) {
-    handler->WaitForSeconds(delay, begin);
+  if (delay > 0.0f) {
+    ToolScripts::Timed::AfterSeconds(this, delay, begin, "AIController");
   } else {
     begin();
   }

@@ -9,7 +9,7 @@
 #include "engine/ragdoll/ragdoll.h"
 #include "engine/time/time.h"
 #include "race/actor_controller_base.h"
-#include "race/animator_vocabulary.h"
+#include "characters/animator_vocabulary.h"
 #include "race/character_base.h"
 #include "race/race_state.h"
 
@@ -33,8 +33,6 @@ void AnimController::Awake() {
   _ragdoll = GetComponentInChildren<engine::Ragdoll>(true);
   if (engine::Ragdoll* kit = _ragdoll.Get(); kit && !pelvis) pelvis = kit->Pelvis();
   if (engine::Rigidbody* p = pelvis.Get()) pelvisLocalPosition = p->GetTransform().LocalPosition();
-  for (const auto& ref : anims)
-    if (Anims::AnimationBase* a = ref.Get()) a->animControl = this;
   if (!anims.empty()) {
     currentAnim = anims[0];
     if (Anims::AnimationBase* first = currentAnim.Get()) first->StartAnim();

@@ -5,7 +5,7 @@
 #include "engine/scene/game_object.h"
 #include "engine/render/mesh_renderer.h"
 #include "race/anim_controller.h"
-#include "race/character_model.h"
+#include "characters/character_model.h"
 
 void CharacterBase::Awake() {
   engine::Transform& t = GetTransform();

@@ -25,6 +25,7 @@
 #include "race/race_rules.h"
 #include "util/basic_coroutine_handler.h"
 #include "util/shake.h"
+#include "util/single_instance.h"
 
 namespace {
 constexpr float kRankingDelay = 3.0f;
@@ -50,16 +51,12 @@ void GamePlayManager::SetScore(int score) {
 }
 
 void GamePlayManager::Awake() {
-  if (Instance && Instance.Get() != this) {
-    GetScene().Destroy(Owner());
-    return;
-  }
-  Instance = this;
+  ToolScripts::ClaimSingleInstance(Instance, *this);
 }
 
 void GamePlayManager::OnDestroy() {
   EndResultWrites();
-  if (Instance.Get() == this) Instance.Reset();
+  ToolScripts::ReleaseSingleInstance(Instance, *this);
 }
 
 void GamePlayManager::BeginResultWrites() {
@@ -261,11 +258,7 @@ void GamePlayManager::LevelCompleted() {
   auto report = [self, rank] {
     if (GamePlayManager* race = self.Get()) race->AfterRanking(rank);
   };
-  if (auto* handler = ToolScripts::BasicCoroutineHandler::Instance.Get()) {
-    handler->WaitForSeconds(last ? kRankingDelayWhenLast : kRankingDelay, report);
-  } else {
-    report();
-  }
+  ToolScripts::Timed::AfterSeconds(this, last ? kRankingDelayWhenLast : kRankingDelay, report, "GamePlayManager");
 }
 
 void GamePlayManager::AfterRanking(int rank) {
@@ -286,11 +279,7 @@ void GamePlayManager::BonusLevelCompleted(int completedActorCount) {
           game->GoldCount(), static_cast<long long>(completedActorCount) * FirebaseController::BonusLevelGoldPerActor));
     race->onBonusLevelCompleted.Invoke(completedActorCount);
   };
-  if (auto* handler = ToolScripts::BasicCoroutineHandler::Instance.Get()) {
-    handler->WaitForSeconds(kBonusResultDelay, pay);
-  } else {
-    pay();
-  }
+  ToolScripts::Timed::AfterSeconds(this, kBonusResultDelay, pay, "GamePlayManager");
 }
 
 void GamePlayManager::Update() {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/level.h"
+#include "core/race_settings.h"
 #include "engine/core/event.h"
 #include "engine/scene/component.h"
 #include "race/leader_bar.h"
@@ -27,8 +28,9 @@ class GamePlayManager : public engine::Component {
   using ActorList = std::vector<engine::Ref<ActorControllerBase>>;
 
   static inline engine::Ref<GamePlayManager> Instance;
-  /// Multiplies every racer's speed; set from the tuning value at start-up.
-  static inline float GlobalSpeedMultiplier = 1.0f;
+  /// Multiplies every racer's speed; set from the tuning value at start-up. The value itself lives
+  /// in RaceSettings, where the stages read it.
+  static inline float& GlobalSpeedMultiplier = RaceSettings::GlobalSpeedMultiplier;
   /// When not -1, every race (and every respawn) starts at this stage index.
   static inline int StartStageFrom = -1;
   /// When not -1, replaces the requested number of AI opponents.

@@ -9,19 +9,16 @@
 #include "race/game_play_manager.h"
 #include "race/race_state.h"
 #include "race/touch_manager.h"
+#include "util/single_instance.h"
 
 void PlayerController::Awake() {
-  if (PlayerController* other = Instance.Get(); other && other != this) {
-    GetScene().Destroy(Owner());
-    return;
-  }
+  if (!ToolScripts::ClaimSingleInstance(Instance, *this)) return;
   ActorControllerBase::Awake();
-  Instance = this;
   _isPlayer = true;
 }
 
 void PlayerController::OnDestroy() {
-  if (Instance.Get() == this) Instance.Reset();
+  ToolScripts::ReleaseSingleInstance(Instance, *this);
 }
 
 void PlayerController::Start() {

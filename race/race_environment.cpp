@@ -6,6 +6,7 @@
 #include "engine/render/primitives.h"
 #include "engine/render/render_settings.h"
 #include "engine/scene/scene.h"
+#include "util/single_instance.h"
 
 engine::Ref<RaceEnvironment> RaceEnvironment::Instance;
 
@@ -29,11 +30,7 @@ void ApplyDefaultColours(engine::Material& sky, engine::Material& water) {
 }  // namespace
 
 void RaceEnvironment::Awake() {
-  if (Instance && Instance.Get() != this) {
-    GetScene().Destroy(Owner());
-    return;
-  }
-  Instance = this;
+  if (!ToolScripts::ClaimSingleInstance(Instance, *this)) return;
   sky_ = engine::Material::Create(engine::ShaderKind::Sky, Color::White(), "sky");
   water_ = engine::Material::Create(engine::ShaderKind::Water, Color::White(), "water");
   ApplyDefaultColours(*sky_, *water_);

@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "engine/animator/animator.h"
-#include "engine/app/engine.h"
 #include "engine/animator/animator_controller_loader.h"
 #include "engine/core/log.h"
 #include "engine/render/camera.h"
@@ -76,24 +75,13 @@ void DressAiRacers(const std::vector<ActorControllerBase*>& racers) {
   }
 }
 
-// Stage colliders, racer bodies and triggers register with the world that exists when they are
-// enabled; without one they stay out of physics for good and no contact ever reaches a racer. The
-// engine's platform sets (window, input, renderer) carry no physics, so the race brings its own
-// world unless the host added one. The world belongs to the engine and outlives scene reloads.
-void EnsurePhysicsWorld() {
-  if (engine::PhysicsWorld::Current()) return;
-  engine::Engine* host = engine::Engine::Current();
-  if (!host) {
-    engine::Log::Warning("BuildRaceScene: no engine is running; the race has no physics and no contacts");
-    return;
-  }
-  host->AddSystem(std::make_unique<engine::PhysicsWorld>());
-}
-
 }  // namespace
 
 void BuildRaceScene(engine::Scene& scene, const RaceSceneOptions& options) {
-  EnsurePhysicsWorld();
+  // Colliders register with the world that exists when they are enabled; the host's platform
+  // set-up brings it (engine::AddHeadlessSystems / AddWindowedSystems, or a test's fixture).
+  if (!engine::PhysicsWorld::Current())
+    engine::Log::Warning("BuildRaceScene: the engine has no physics world; no contact will reach a racer");
   std::string content = options.contentRoot.empty() ? RacerContentDir() : options.contentRoot;
   scene.CreateObject("Environment").AddComponent<RaceEnvironment>();
 

@@ -18,10 +18,10 @@
 #include "moves/swing_anim.h"
 #include "moves/unbalanced_run_anim.h"
 #include "race/anim_controller.h"
-#include "race/animator_vocabulary.h"
+#include "characters/animator_vocabulary.h"
 #include "race/character_base.h"
-#include "race/character_library.h"
-#include "race/character_model.h"
+#include "characters/character_library.h"
+#include "characters/character_model.h"
 #include "race/ai_controller.h"
 #include "race/player_controller.h"
 

@@ -3,21 +3,18 @@
 #include "engine/input/input.h"
 #include "engine/render/camera.h"
 #include "engine/scene/scene.h"
+#include "util/single_instance.h"
 
 namespace ToolScripts {
 
 using Phase = TouchInput::TouchPhase;
 
 void TouchManager::Awake() {
-  if (TouchManager* other = Instance.Get(); other && other != this) {
-    GetScene().Destroy(Owner());
-    return;
-  }
-  Instance = this;
+  ClaimSingleInstance(Instance, *this);
 }
 
 void TouchManager::OnDestroy() {
-  if (Instance.Get() == this) Instance.Reset();
+  ReleaseSingleInstance(Instance, *this);
 }
 
 engine::Vec2 TouchManager::ToWorld(engine::Vec2 screen) const {

@@ -1,7 +1,7 @@
 // Draws the three lists of generated levels from a stage-template list and writes them as the
 // level-generation asset that start-up loads.
 //
-//   generate_levels --templates content/levels/stand_in_stage_templates.json
+//   generate_levels --templates content/levels/stage_templates.json
 //                   --out content/levels/level_data.json [--seed 1]
 //
 // The template list is {"stages": [{"stageId": 3, "stageDirection": "Right"}, ...]}. A list from

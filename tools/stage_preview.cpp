@@ -82,7 +82,6 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "stage_preview: needs a display or SDL_VIDEODRIVER=offscreen (%s)\n", error.c_str());
     return 1;
   }
-  engine.AddSystem(std::make_unique<engine::PhysicsWorld>());
   engine::Scene& scene = engine.GetScene();
   BuildSurroundings(scene);
   StageTemplateSet set = StageLibrary::Load(scene, StageLibrary::DefaultContentRoot());

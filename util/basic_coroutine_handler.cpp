@@ -8,18 +8,23 @@
 #include "engine/scene/game_object.h"
 #include "engine/scene/scene.h"
 #include "engine/time/time.h"
+#include "util/single_instance.h"
 
 namespace ToolScripts {
 namespace {
 
-// The per-frame routine. It holds its handler weakly rather than through `this`: the routine is
-// handed out unstarted and may be started elsewhere, and it must stop with its handler either way.
-engine::Routine PerFrame(engine::Ref<BasicCoroutineHandler> handler, CustomUpdateDelegate callback,
+bool IsLive(const engine::Component* runner) { return runner != nullptr && !runner->Owner().IsDestroyPending(); }
+
+// The routines hold the component they run on weakly rather than through `this`: a per-frame
+// routine is handed out unstarted and may be started elsewhere, and every routine must stop with
+// its runner either way. Destruction is deferred to the end of the frame; a runner on its way out
+// calls nothing more.
+engine::Routine PerFrame(engine::Ref<engine::Component> runner, CustomUpdateDelegate callback,
                          Action onCompletedCallback) {
   float elapsed = 0.0f;
   co_await engine::NextFrame();
   while (true) {
-    if (!handler || handler->Owner().IsDestroyPending()) co_return;
+    if (!IsLive(runner.Get())) co_return;
     elapsed += engine::Time::DeltaTime();
     if (!callback(elapsed)) break;
     co_await engine::NextFrame();
@@ -27,63 +32,103 @@ engine::Routine PerFrame(engine::Ref<BasicCoroutineHandler> handler, CustomUpdat
   if (onCompletedCallback) onCompletedCallback();
 }
 
-}  // namespace
-
-bool BasicCoroutineHandler::IsLive(const BasicCoroutineHandler* handler) {
-  return handler != nullptr && !handler->Owner().IsDestroyPending();
-}
-
-void BasicCoroutineHandler::Awake() {
-  BasicCoroutineHandler* current = Instance.Get();
-  if (current != this && IsLive(current)) {
-    GetScene().Destroy(Owner());
-    return;
-  }
-  Instance = this;
-}
-
 template <typename Wait>
-engine::Routine BasicCoroutineHandler::CallAfter(Wait wait, Action callback) {
+engine::Routine CallAfter(Wait wait, engine::Ref<engine::Component> runner, Action callback) {
   co_await wait;
-  // Destruction is deferred to the end of the frame; a handler on its way out calls nothing more.
-  if (!IsLive(this)) co_return;
+  if (!IsLive(runner.Get())) co_return;
   callback();
 }
 
-void BasicCoroutineHandler::WaitForSeconds(float time, Action callback) {
-  if (callback) StartRoutine(CallAfter(engine::Seconds(time), std::move(callback)));
+template <typename Wait>
+void StartCallAfter(engine::Component& runner, Wait wait, Action callback) {
+  if (callback) runner.StartRoutine(CallAfter(wait, engine::Ref<engine::Component>(&runner), std::move(callback)));
 }
 
-void BasicCoroutineHandler::WaitForEndOfFrame(Action callback) {
-  if (callback) StartRoutine(CallAfter(engine::EndOfFrame(), std::move(callback)));
-}
-
-void BasicCoroutineHandler::WaitForFixedUpdate(Action callback) {
-  if (callback) StartRoutine(CallAfter(engine::NextPhysicsStep(), std::move(callback)));
-}
-
-engine::Routine BasicCoroutineHandler::UpdateWhile(CustomUpdateDelegate callback, Action onCompletedCallback) {
+engine::Routine MakeUpdateWhile(engine::Component& runner, CustomUpdateDelegate callback, Action onCompletedCallback) {
   if (!callback) {
     engine::Log::Warning("BasicCoroutineHandler: a per-frame routine was started without a callback");
     callback = [](float) { return false; };
   }
-  return PerFrame(engine::Ref<BasicCoroutineHandler>(this), std::move(callback), std::move(onCompletedCallback));
+  return PerFrame(engine::Ref<engine::Component>(&runner), std::move(callback), std::move(onCompletedCallback));
 }
 
-void BasicCoroutineHandler::WaitUntil(CustomWaitDelegate callback, Action onCompletedCallback) {
+void StartUntil(engine::Component& runner, CustomWaitDelegate callback, Action onCompletedCallback) {
   CustomUpdateDelegate perFrame;
   if (callback) perFrame = [condition = std::move(callback)](float) { return condition(); };
-  StartRoutine(UpdateWhile(std::move(perFrame), std::move(onCompletedCallback)));
+  runner.StartRoutine(MakeUpdateWhile(runner, std::move(perFrame), std::move(onCompletedCallback)));
 }
 
-void BasicCoroutineHandler::UpdateForSeconds(float sec, FloatAction callback, Action onCompletedCallback) {
+void StartForSeconds(engine::Component& runner, float sec, FloatAction callback, Action onCompletedCallback) {
   // A negative duration would hand the callback values outside [0, sec]; it means "no time at all".
   sec = std::max(sec, 0.0f);
   CustomUpdateDelegate perFrame = [sec, step = std::move(callback)](float elapsed) {
     if (step) step(engine::Clamp(elapsed, 0.0f, sec));
     return sec > elapsed;
   };
-  StartRoutine(UpdateWhile(std::move(perFrame), std::move(onCompletedCallback)));
+  runner.StartRoutine(MakeUpdateWhile(runner, std::move(perFrame), std::move(onCompletedCallback)));
 }
 
+/// The live handler, else the caller; null (with a warning) when there is neither.
+engine::Component* Runner(engine::Component* caller, const char* what) {
+  if (BasicCoroutineHandler* handler = BasicCoroutineHandler::Live()) return handler;
+  if (caller) return caller;
+  engine::Log::Warning("{}: no timed-callback handler in the scene; the call is dropped", what);
+  return nullptr;
+}
+
+}  // namespace
+
+BasicCoroutineHandler* BasicCoroutineHandler::Live() {
+  BasicCoroutineHandler* handler = Instance.Get();
+  return IsLive(handler) ? handler : nullptr;
+}
+
+void BasicCoroutineHandler::Awake() { ClaimSingleInstance(Instance, *this); }
+
+void BasicCoroutineHandler::WaitForSeconds(float time, Action callback) {
+  StartCallAfter(*this, engine::Seconds(time), std::move(callback));
+}
+
+void BasicCoroutineHandler::WaitForEndOfFrame(Action callback) {
+  StartCallAfter(*this, engine::EndOfFrame(), std::move(callback));
+}
+
+void BasicCoroutineHandler::WaitForFixedUpdate(Action callback) {
+  StartCallAfter(*this, engine::NextPhysicsStep(), std::move(callback));
+}
+
+engine::Routine BasicCoroutineHandler::UpdateWhile(CustomUpdateDelegate callback, Action onCompletedCallback) {
+  return MakeUpdateWhile(*this, std::move(callback), std::move(onCompletedCallback));
+}
+
+void BasicCoroutineHandler::WaitUntil(CustomWaitDelegate callback, Action onCompletedCallback) {
+  StartUntil(*this, std::move(callback), std::move(onCompletedCallback));
+}
+
+void BasicCoroutineHandler::UpdateForSeconds(float sec, FloatAction callback, Action onCompletedCallback) {
+  StartForSeconds(*this, sec, std::move(callback), std::move(onCompletedCallback));
+}
+
+namespace Timed {
+
+void AfterSeconds(engine::Component* caller, float seconds, Action callback, const char* what) {
+  if (engine::Component* runner = Runner(caller, what)) StartCallAfter(*runner, engine::Seconds(seconds), std::move(callback));
+}
+
+void AtEndOfFrame(engine::Component* caller, Action callback, const char* what) {
+  if (engine::Component* runner = Runner(caller, what)) StartCallAfter(*runner, engine::EndOfFrame(), std::move(callback));
+}
+
+void ForSeconds(engine::Component* caller, float seconds, FloatAction callback, Action onCompletedCallback,
+                const char* what) {
+  if (engine::Component* runner = Runner(caller, what))
+    StartForSeconds(*runner, seconds, std::move(callback), std::move(onCompletedCallback));
+}
+
+void Until(engine::Component* caller, CustomWaitDelegate stillWaiting, Action onCompletedCallback, const char* what) {
+  if (engine::Component* runner = Runner(caller, what))
+    StartUntil(*runner, std::move(stillWaiting), std::move(onCompletedCallback));
+}
+
+}  // namespace Timed
 }  // namespace ToolScripts

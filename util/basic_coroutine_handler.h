@@ -46,11 +46,20 @@ class BasicCoroutineHandler : public engine::Component {
   /// Claims `Instance`, or destroys its own object when another live handler holds it.
   void Awake() override;
 
- private:
-  template <typename Wait>
-  engine::Routine CallAfter(Wait wait, Action callback);
-  /// Live: not destroyed and not about to be at the end of this frame.
-  static bool IsLive(const BasicCoroutineHandler* handler);
+  /// The scene's handler when it is live (not destroyed, not about to be at the end of this frame).
+  static BasicCoroutineHandler* Live();
 };
+
+/// Timed calls on behalf of `caller`, the one fallback when the scene has no live handler: they
+/// run on the handler when there is one (and so outlive the caller's deactivation), otherwise on
+/// the caller's own routines (which stop with it), with the same timing either way. With neither
+/// (a plain record and no handler) the call is dropped with a warning naming `what`.
+namespace Timed {
+void AfterSeconds(engine::Component* caller, float seconds, Action callback, const char* what);
+void AtEndOfFrame(engine::Component* caller, Action callback, const char* what);
+void ForSeconds(engine::Component* caller, float seconds, FloatAction callback, Action onCompletedCallback,
+                const char* what);
+void Until(engine::Component* caller, CustomWaitDelegate stillWaiting, Action onCompletedCallback, const char* what);
+}  // namespace Timed
 
 }  // namespace ToolScripts

@@ -15,7 +15,7 @@
 #include "engine/time/time.h"
 #include "levels/level_data.h"
 #include "levels/level_manager.h"
-#include "levels/placeholder_racer.h"
+#include "support/placeholder_racer.h"
 #include "levels/stage_library.h"
 #include "support/alloc_counter.h"
 

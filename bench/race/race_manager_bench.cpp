@@ -13,7 +13,7 @@
 #include "engine/core/random.h"
 #include "engine/render/platform.h"
 #include "engine/store/key_value_store.h"
-#include "race/autoplay.h"
+#include "drivers/autoplay.h"
 #include "race/game_play_manager.h"
 #include "race/race_scene.h"
 #include "support/alloc_counter.h"

@@ -1,4 +1,4 @@
-#include "race_options.h"
+#include "drivers/race_options.h"
 
 #include <gtest/gtest.h>
 

@@ -61,6 +61,30 @@ TEST_F(CoreTest, TunesOverrideTheFileAndBadValuesNameTheirKey) {
                       }));
 }
 
+TEST_F(CoreTest, ASpeedMultiplierOfZeroOrLessIsRefusedAndTheEarlierValueStays) {
+  struct Case {
+    const char* tune;
+    float expected;
+    const char* warning;  // a part of the one warning, or null for none
+  };
+  for (const Case& c : {Case{"GlobalSpeedMultiplier=2", 2.0f, nullptr},
+                        Case{"GlobalSpeedMultiplier=0.001", 0.001f, nullptr},
+                        Case{"GlobalSpeedMultiplier=0", 1.0f, "\"GlobalSpeedMultiplier\" must be above 0, got \"0\""},
+                        Case{"GlobalSpeedMultiplier=-1.5", 1.0f, "\"GlobalSpeedMultiplier\" must be above 0"},
+                        Case{"GlobalSpeedMultiplier=nan", 1.0f, "\"GlobalSpeedMultiplier\" expects a number"}}) {
+    FirebaseController::RestoreInitialValues();
+    warnings.clear();
+    RemoteConfig source;
+    ASSERT_TRUE(source.AddTune(c.tune));
+    source.Apply(FirebaseController::DefaultTable());
+    EXPECT_FLOAT_EQ(FirebaseController::GlobalSpeedMultiplier, c.expected) << c.tune;
+    ASSERT_EQ(warnings.size(), c.warning ? 1u : 0u) << c.tune;
+    if (c.warning) {
+      EXPECT_NE(warnings[0].find(c.warning), std::string::npos) << warnings[0];
+    }
+  }
+}
+
 TEST_F(CoreTest, AnUnreadableSourceDeliversNothing) {
   for (const char* text : {"{not json", "[1, 2]", "\"LevelList\""}) {
     FirebaseController::RestoreInitialValues();

@@ -18,7 +18,7 @@
 #include "levels/level_data_file.h"
 #include "levels/level_manager.h"
 #include "levels/physics_simulation.h"
-#include "levels/placeholder_racer.h"
+#include "support/placeholder_racer.h"
 #include "levels/stage_library.h"
 #include "levels/stage_template_loader.h"
 #include "support/scene_test.h"

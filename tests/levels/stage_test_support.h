@@ -1,6 +1,6 @@
 #pragma once
-// Small helpers of the stage tests: a racer that records what the stage asks of it, and a stage
-// made on a straight or bent track.
+// Small helpers of the stage tests: a racer that records what the stage asks of it; stages come
+// from the shared builders.
 
 #include <vector>
 
@@ -8,6 +8,7 @@
 #include "engine/time/time.h"
 #include "levels/stage_racer.h"
 #include "levels/stage_script.h"
+#include "support/stage_builders.h"
 
 namespace stagetest {
 
@@ -36,23 +37,8 @@ struct FakeRacer : StageRacer {
   engine::Vec3 WorldPosition() const override { return position; }
 };
 
-inline StageScript& MakeStage(engine::Scene& scene, const std::vector<engine::Vec3>& points,
-                              std::vector<MovementAnimationData> table = {},
-                              engine::SplineType type = engine::SplineType::Linear) {
-  engine::GameObject& o = scene.CreateObject("stage");
-  StageScript& stage = o.AddComponent<StageScript>();
-  stage.animationTypeData = std::move(table);
-  stage.SetTrack(engine::Spline::FromPositions(points, type));
-  return stage;
-}
-
-inline MovementAnimationData Entry(int from, int to, MoveType type, float speed = 1.0f) {
-  MovementAnimationData e;
-  e.animationRange = {from, to};
-  e.moveType = type;
-  e.speedFactor = speed;
-  return e;
-}
+using testsupport::Entry;
+using testsupport::MakeStage;
 
 inline void SetFrameTime(float dt) { engine::Time::Mutable().deltaTime = dt; }
 

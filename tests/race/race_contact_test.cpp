@@ -1,6 +1,6 @@
 // Contacts in the race as the game assembles it: the authored stages of content/stages/ built by
 // the level builder and the racers of content/racers/racers.json, in a scene whose physics world
-// comes from the race scene itself (the test adds none, as the game executable adds none).
+// the host brings (as the executable's platform set-up does).
 
 #include <gtest/gtest.h>
 
@@ -24,7 +24,7 @@
 #include "race/ai_controller.h"
 #include "race/ai_decision_point.h"
 #include "race/anim_controller.h"
-#include "race/autoplay.h"
+#include "drivers/autoplay.h"
 #include "race/character_base.h"
 #include "race/collider_listener.h"
 #include "race/game_play_manager.h"
@@ -65,6 +65,7 @@ struct Heard {
 class RaceContactTest : public testsupport::SceneTest {
  protected:
   void SetUp() override {
+    AddPhysicsWorld();
     engine::Prefs::Install(engine::KeyValueStore::Open(std::string(engine::KeyValueStore::kInMemory)));
     FirebaseController::RestoreInitialValues();
     FirebaseController::BonusLevelOn = false;
@@ -122,7 +123,7 @@ class RaceContactTest : public testsupport::SceneTest {
   Heard heard_;
 };
 
-TEST_F(RaceContactTest, TheRaceSceneBringsThePhysicsWorldItsCollidersNeed) {
+TEST_F(RaceContactTest, EveryColliderOfTheRaceSceneIsInTheHostsPhysicsWorld) {
   ASSERT_NE(engine::PhysicsWorld::Current(), nullptr);
   AIController& ai = StartRace();
   Step();
@@ -239,8 +240,8 @@ TEST_F(RaceContactTest, AHammerSwingingIntoARacerThatStandsStillKnocksItDown) {
   EXPECT_TRUE(StepUntil(2.0f, [&] { return failures > 0; })) << "the hammer swept through a racer at rest";
 }
 
-// The game as the race executable assembles it (start-up, race scene, autoplay), with no physics
-// world added from outside: in the first race the AI racer crosses every stage of the level and
+// The game as the race executable assembles it (its platform set-up, start-up, race scene,
+// autoplay): in the first race the AI racer crosses every stage of the level and
 // hears the decision points of each stage that has them.
 TEST(AssembledGame, TheAiHearsTheDecisionPointsOfEveryStageInTheFirstRace) {
   engine::Random::InitState(7);

@@ -14,12 +14,13 @@
 #include "levels/stage_script.h"
 #include "race/actor_controller_base.h"
 #include "race/anim_controller.h"
-#include "race/animator_vocabulary.h"
+#include "characters/animator_vocabulary.h"
 #include "race/character_base.h"
 #include "race/collider_listener.h"
 #include "race/game_play_manager.h"
 #include "race/racer_builder.h"
 #include "support/scene_test.h"
+#include "support/stage_builders.h"
 
 namespace racetest {
 
@@ -27,28 +28,14 @@ namespace AV = AnimatorVocabulary;
 
 class RaceFixture : public testsupport::SceneTest {
  protected:
-  RaceFixture() : world_(Engine().AddSystem(std::make_unique<engine::PhysicsWorld>())) {}
+  RaceFixture() : world_(AddPhysicsWorld()) {}
   engine::PhysicsWorld& World() { return world_; }
 
-  /// An inactive stage template: a straight linear track of `length` along +z with `points`
-  /// evenly spaced points (segments of length / (points - 1)).
   StageScript& StageTemplate(float length, std::vector<MovementAnimationData> table = {}, int points = 2) {
-    engine::GameObject& object = Create("stage template");
-    object.SetActive(false);
-    auto& stage = object.AddComponent<StageScript>();
-    std::vector<engine::Vec3> positions;
-    for (int i = 0; i < points; ++i) positions.push_back({0, 0, length * static_cast<float>(i) / (points - 1)});
-    stage.SetTrack(engine::Spline::FromPositions(positions, engine::SplineType::Linear));
-    stage.animationTypeData = std::move(table);
-    return stage;
+    return testsupport::StraightStageTemplate(Scene(), length, std::move(table), points);
   }
-
   static MovementAnimationData Entry(int from, int to, MoveType type, float speedFactor = 1.0f) {
-    MovementAnimationData d;
-    d.animationRange = {from, to};
-    d.moveType = type;
-    d.speedFactor = speedFactor;
-    return d;
+    return testsupport::Entry(from, to, type, speedFactor);
   }
 
   /// Builds start, obstacles and finish into a level (each a straight stage).

@@ -10,7 +10,7 @@
 #include "engine/physics/collision.h"
 #include "engine/render/mesh_renderer.h"
 #include "race/collider_bridge.h"
-#include "race/character_model.h"
+#include "characters/character_model.h"
 #include "race/collider_listener.h"
 #include "race/racer_scene_loader.h"
 #include "race_fixture.h"

@@ -3,8 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "engine/app/engine.h"
 #include "engine/core/random.h"
+#include "engine/physics/physics_world.h"
 #include "engine/time/time.h"
 
 namespace testsupport {
@@ -17,6 +20,8 @@ class SceneTest : public ::testing::Test {
   void TearDown() override { engine_.GetScene().Clear(); }
 
   engine::Engine& Engine() { return engine_; }
+  /// Adds the physics world that a platform set-up brings; colliders enabled before it stay out.
+  engine::PhysicsWorld& AddPhysicsWorld() { return engine_.AddSystem(std::make_unique<engine::PhysicsWorld>()); }
   engine::Scene& Scene() { return engine_.GetScene(); }
   /// Runs `frames` headless frames of the configured frame time (1/60 s by default).
   void Step(int frames = 1) {

@@ -12,7 +12,7 @@
 #include <new>
 
 #include "engine/app/engine.h"
-#include "engine/render/demo_scene.h"
+#include "support/demo_scene.h"
 #include "engine/render/platform.h"
 #include "engine/render/render_settings.h"
 #include "render/draw_list.h"
@@ -41,7 +41,7 @@ constexpr int kStages = 5;
 void BM_DrawListBuild(benchmark::State& state) {
   engine::Engine engine;
   engine::AddHeadlessSystems(engine);
-  engine::DemoScene demo = engine::BuildDemoScene(engine.GetScene(), {kStages, false});
+  testsupport::DemoScene demo = testsupport::BuildDemoScene(engine.GetScene(), {kStages, false});
   demo.camera->farClip = 1000;  // the whole track in view: the worst case
   engine.RunFrames(30);
   engine::DrawList list;
@@ -63,7 +63,7 @@ BENCHMARK(BM_DrawListBuild)->Unit(benchmark::kMicrosecond);
 void BM_SteadyFrameHeadless(benchmark::State& state) {
   engine::Engine engine;
   engine::AddHeadlessSystems(engine);
-  engine::BuildDemoScene(engine.GetScene(), {kStages, false});
+  testsupport::BuildDemoScene(engine.GetScene(), {kStages, false});
   engine.RunFrames(30);
   uint64_t before = g_allocations.load();
   for (auto _ : state) {
@@ -80,7 +80,7 @@ BENCHMARK(BM_SteadyFrameHeadless)->Unit(benchmark::kMicrosecond);
 struct GlScene {
   engine::Engine engine;
   engine::PlatformSystems systems;
-  engine::DemoScene demo;
+  testsupport::DemoScene demo;
   bool ok = false;
   GlScene() {
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
@@ -89,7 +89,7 @@ struct GlScene {
     wc.scale = 0.5f;
     systems = engine::AddWindowedSystems(engine, wc, &error);
     if (!systems.window) return;
-    demo = engine::BuildDemoScene(engine.GetScene(), {kStages, false});
+    demo = testsupport::BuildDemoScene(engine.GetScene(), {kStages, false});
     demo.camera->farClip = 1000;
     engine.RunFrames(30);  // uploads, particle pools and lists reach their steady size
     ok = true;

@@ -274,7 +274,9 @@ int Animator::NextStateIndex(int layer) const {
 
 // --- update -----------------------------------------------------------------------------------
 
-void Animator::LateUpdate() { Evaluate(Time::DeltaTime()); }
+void Animator::LateUpdate() {
+  if (!steppedByOwner_) Evaluate(Time::DeltaTime());
+}
 
 void Animator::Evaluate(float deltaTime) {
   if (!plan_) return;

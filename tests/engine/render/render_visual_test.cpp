@@ -8,7 +8,7 @@
 #include <string>
 
 #include "engine/app/engine.h"
-#include "engine/render/demo_scene.h"
+#include "support/demo_scene.h"
 #include "engine/render/platform.h"
 #include "engine/render/render_settings.h"
 #include "engine/render/screen_capture.h"
@@ -43,7 +43,7 @@ class RenderVisualTest : public ::testing::Test {
     wc.scale = 0.5f;  // 540 x 960: the same picture, a quarter of the pixels to read back
     systems_ = engine::AddWindowedSystems(*engine_, wc, &error);
     if (!systems_.window) GTEST_SKIP() << "no GL context through the offscreen driver: " << error;
-    demo_ = engine::BuildDemoScene(engine_->GetScene(), {});
+    demo_ = testsupport::BuildDemoScene(engine_->GetScene(), {});
   }
   void TearDown() override {
     engine_.reset();
@@ -60,7 +60,7 @@ class RenderVisualTest : public ::testing::Test {
 
   std::unique_ptr<engine::Engine> engine_;
   engine::PlatformSystems systems_;
-  engine::DemoScene demo_;
+  testsupport::DemoScene demo_;
 };
 
 TEST_F(RenderVisualTest, DemoSceneShowsSkyAtTheTopWaterAtTheBottomAndShapesBetween) {

@@ -95,6 +95,10 @@ class Animator : public Component {
 
   /// Steps the animator by `deltaTime` seconds (LateUpdate passes the frame time); allocates nothing.
   void Evaluate(float deltaTime);
+  /// When set, LateUpdate leaves the stepping to another component of the object, which calls
+  /// Evaluate itself right before it reads the result (a pose that must follow this frame's step).
+  void SetSteppedByOwner(bool on) { steppedByOwner_ = on; }
+  bool SteppedByOwner() const { return steppedByOwner_; }
 
   void LateUpdate() override;
 
@@ -138,6 +142,7 @@ class Animator : public Component {
 
   std::shared_ptr<const AnimatorController> controller_;
   std::shared_ptr<const AnimatorPlan> plan_;  // null exactly when the animator is inert
+  bool steppedByOwner_ = false;
   bool applyRootMotion_ = false;
   bool anyConsumed_ = false;
   std::vector<float> values_;

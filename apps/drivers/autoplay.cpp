@@ -1,0 +1,239 @@
+#include "drivers/autoplay.h"
+
+#include <fmt/format.h>
+
+#include <charconv>
+#include <cmath>
+#include <nlohmann/json.hpp>
+
+#include "core/game_manager.h"
+#include "core/game_finish_state.h"
+#include "core/season_manager.h"
+#include "engine/app/engine.h"
+#include "engine/core/random.h"
+#include "engine/time/time.h"
+#include "levels/stage_script.h"
+#include "race/actor_controller_base.h"
+#include "race/game_play_manager.h"
+#include "race/touch_manager.h"
+
+AutoplayArgs ExtractAutoplayArgs(std::vector<std::string>& args, std::vector<std::string>& errors) {
+  AutoplayArgs out;
+  bool seasonsGiven = false;
+  std::vector<std::string> rest;
+  for (size_t i = 0; i < args.size(); ++i) {
+    if (args[i] == "--autoplay") {
+      out.enabled = true;
+    } else if (args[i] == "--seasons") {
+      const std::string* v = i + 1 < args.size() ? &args[++i] : nullptr;
+      int n = 0;
+      auto [end, ec] = v ? std::from_chars(v->data(), v->data() + v->size(), n) : std::from_chars_result{};
+      if (!v || ec != std::errc() || end != v->data() + v->size() || n < 1)
+        errors.push_back("--seasons expects a whole number of at least 1");
+      else
+        out.seasons = n;
+      seasonsGiven = true;
+    } else {
+      rest.push_back(args[i]);
+    }
+  }
+  if (!out.enabled && seasonsGiven) errors.push_back("--seasons needs --autoplay");
+  args = std::move(rest);
+  return out;
+}
+
+std::string AutoplayUsage() {
+  return "  --autoplay         play the game by itself (with --headless, until the seasons are done)\n"
+         "  --seasons N        with --autoplay: stop after N completed seasons (default 1)\n";
+}
+
+namespace {
+
+const char* ChoiceName(UserActionOnFinish choice) {
+  switch (choice) {
+    case UserActionOnFinish::NextLevel: return "NextLevel";
+    case UserActionOnFinish::CompleteSeason: return "CompleteSeason";
+    case UserActionOnFinish::TryAgain: return "TryAgain";
+    default: return "Nothing";
+  }
+}
+
+}  // namespace
+
+void RaceAutoplay::Start() {
+  SeasonManager& seasons = SeasonManager::Instance();
+  result_ = seasons.OnGameFinishProcessed.Subscribe([this](LevelPtr level, int rank) { OnResult(level, rank); });
+  season_ = seasons.OnSeasonCompleted.Subscribe([this](int season) { OnSeasonCompleted(season); });
+}
+
+void RaceAutoplay::Update() {
+  GamePlayManager* race = GamePlayManager::Instance.Get();
+  if (finished_ || !race) return;
+  if (!searching_.Active())
+    searching_ = race->onSearchingStarted.Subscribe([this] {
+      phase_ = Phase::Searching;
+      phaseTime_ = 0.0f;
+    });
+  phaseTime_ += engine::Time::DeltaTime();
+  switch (phase_) {
+    case Phase::WaitingForMenu:
+      // The level is prepared and nothing runs: the main menu would be showing.
+      if (race->IsLevelInitialized() && !race->isGameStarted && phaseTime_ > 0.5f) TapMainMenu();
+      break;
+    case Phase::Searching:
+      if (!fingerDown_ && phaseTime_ >= kSearchAndCountdown - kPressBeforeStart) Touch(true);
+      if (phaseTime_ >= kSearchAndCountdown) {
+        BeginRace();
+        HoldFinger();  // the finger was down when the countdown ended
+      }
+      break;
+    case Phase::Racing:
+      HoldFinger();
+      if (phaseTime_ > kRaceTimeout) Finish(false, fmt::format("race {} did not end within {} s", races_, kRaceTimeout));
+      break;
+    case Phase::Result:
+      if (phaseTime_ > kRaceTimeout) Finish(false, "no race followed the result choice");
+      break;
+    case Phase::Done:
+      break;
+  }
+}
+
+void RaceAutoplay::TapMainMenu() {
+  if (SeasonManager::Instance().ShouldGoBonusLevel()) {
+    Finish(false, fmt::format("a bonus level is due in season {}; autoplay cannot play it yet: run with --tune "
+                              "BonusLevelOn=0",
+                              SeasonManager::CurrentSeason()));
+    return;
+  }
+  if (GamePlayManager* race = GamePlayManager::Instance.Get()) race->StartSearching(false);
+}
+
+void RaceAutoplay::BeginRace() {
+  GamePlayManager* race = GamePlayManager::Instance.Get();
+  // The search screen reveals the opponents one by one; the countdown then starts the race.
+  for (const auto& ref : race->GetActiveActors())
+    if (ActorControllerBase* racer = ref.Get()) racer->SetVisible(true);
+  GameManager* game = GameManager::Instance.Get();
+  goldBefore_ = game ? game->GoldCount() : 0;
+  aiPowerBefore_ = GamePlayManager::AiPower();
+  // The finger is already down when the countdown ends. Now and then the player hesitates once,
+  // on entering the first obstacle stage; drawn from the game's generator, so a seeded run
+  // replays it.
+  hesitation_ = engine::Random::Value() < kHesitationChance ? engine::Random::Range(kMinHesitation, kMaxHesitation) : 0.0f;
+  hesitationLeft_ = -1.0f;
+  race->StartGame();
+  phase_ = Phase::Racing;
+  phaseTime_ = 0.0f;
+}
+
+void RaceAutoplay::HoldFinger() {
+  ToolScripts::TouchManager* touch = ToolScripts::TouchManager::Instance.Get();
+  GamePlayManager* race = GamePlayManager::Instance.Get();
+  ActorControllerBase* player = race && !race->actors.empty() ? race->actors.front().Get() : nullptr;
+  if (!touch || !player) return;
+  if (player->IsLevelCompleted) {
+    Touch(false);
+    return;
+  }
+  if (hesitation_ > 0.0f && hesitationLeft_ < 0.0f && player->CurrentStageIndex >= 1) hesitationLeft_ = hesitation_;
+  if (hesitationLeft_ > 0.0f) {
+    hesitationLeft_ -= engine::Time::DeltaTime();
+    if (hesitationLeft_ <= 0.0f) hesitation_ = 0.0f;
+    Touch(false);
+    return;
+  }
+  StageScript* stage = player->CurrentStage();
+  bool atSwing = stage && stage->GetAnimationDataForDistance(player->CurrentDistanceInStage()).moveType == MoveType::swing;
+  swingTapTimer_ += engine::Time::DeltaTime();
+  // A tap at a swing is a quick lift and press; the finger is down again within the frame, so the
+  // run goes on.
+  if (fingerDown_ && atSwing && swingTapTimer_ >= kSwingTapInterval) Touch(false);
+  if (!fingerDown_) Touch(true);
+  ToolScripts::TouchInput input;
+  input.Phase = ToolScripts::TouchInput::TouchPhase::Moved;
+  touch->onTouchMoved.Invoke(input);
+}
+
+void RaceAutoplay::Touch(bool down) {
+  ToolScripts::TouchManager* touch = ToolScripts::TouchManager::Instance.Get();
+  if (!touch || down == fingerDown_) return;
+  ToolScripts::TouchInput input;
+  input.Phase = down ? ToolScripts::TouchInput::TouchPhase::Started : ToolScripts::TouchInput::TouchPhase::Ended;
+  fingerDown_ = down;
+  swingTapTimer_ = 0.0f;
+  if (down) {
+    touch->onTouchBegan.Invoke(input);
+  } else {
+    touch->onTouchEnded.Invoke(input);
+  }
+}
+
+void RaceAutoplay::OnResult(LevelPtr level, int rank) {
+  if (finished_) return;
+  Touch(false);
+  ++races_;
+  GamePlayManager* race = GamePlayManager::Instance.Get();
+  GameManager* game = GameManager::Instance.Get();
+  nlohmann::json racers = nlohmann::json::array(), order = nlohmann::json::array();
+  if (race) {
+    for (const auto& ref : race->GetActiveActors())
+      if (ActorControllerBase* r = ref.Get()) racers.push_back({{"name", r->playerData.name},
+                          {"player", r->IsPlayer()},
+                          {"progress", std::round(r->GetCompletedPathRatio() * 1000.0f) / 1000.0f}});
+    for (const auto& ref : race->GetFinishedPlayers())
+      if (ActorControllerBase* r = ref.Get()) order.push_back(r->playerData.name);
+  }
+  GameFinishState state = SeasonManager::Instance().GameFinishState;
+  UserActionOnFinish choice = NaturalChoice(state);
+  Emit("autoplay_race", fmt::format("\"race\":{},\"levelId\":{},\"racers\":{},\"finishOrder\":{},"
+                   "\"rank\":{},\"goldBefore\":{},\"goldAfter\":{},\"aiPowerBefore\":{},\"aiPowerAfter\":{},"
+                   "\"season\":{},\"stage\":{},\"state\":{},\"choice\":\"{}\"",
+                   races_, level ? level->levelId : -1, racers.dump(), order.dump(), rank, goldBefore_,
+                   game ? game->GoldCount() : 0, aiPowerBefore_, GamePlayManager::AiPower(),
+                   SeasonManager::CurrentSeason(), SeasonManager::CurrentStage(), static_cast<int>(state),
+                   ChoiceName(choice)));
+  if (state == GameFinishState::SeasonCompleted && level) levelIdOfSeason_ = level->levelId;
+  phase_ = Phase::Result;
+  phaseTime_ = 0.0f;
+  engine::Ref<RaceAutoplay> self(this);
+  // Reading the result screen, then pressing its button.
+  StartRoutine([](engine::Ref<RaceAutoplay> me, UserActionOnFinish pick) -> engine::Routine {
+    co_await engine::Seconds(kResultScreen);
+    RaceAutoplay* autoplay = me.Get();
+    GameManager* g = GameManager::Instance.Get();
+    if (!autoplay || autoplay->finished_ || !g) co_return;
+    if (pick == UserActionOnFinish::CompleteSeason) {
+      autoplay->phase_ = Phase::WaitingForMenu;
+      autoplay->phaseTime_ = 0.0f;
+    }
+    g->SetUserActionOnFinish(pick);
+  }(self, choice));
+}
+
+void RaceAutoplay::OnSeasonCompleted(int season) {
+  if (finished_) return;
+  ++completedSeasons_;
+  GameManager* game = GameManager::Instance.Get();
+  nlohmann::json completed = game ? nlohmann::json(game->CompletedLevelIds()) : nlohmann::json::array();
+  Emit("autoplay_season", fmt::format("\"completedSeasons\":{},\"season\":{},\"completedLevelId\":{},"
+                   "\"completedLevels\":{}",
+                   completedSeasons_, season, levelIdOfSeason_, completed.dump()));
+  if (completedSeasons_ >= options_.seasons) Finish(true, fmt::format("{} {} completed", completedSeasons_, completedSeasons_ == 1 ? "season" : "seasons"));
+}
+
+void RaceAutoplay::Finish(bool completed, const std::string& reason) {
+  if (finished_) return;
+  finished_ = true;
+  phase_ = Phase::Done;
+  Emit("autoplay_end", fmt::format("\"completed\":{},\"races\":{},\"seasons\":{},\"reason\":{}",
+                   completed ? "true" : "false", races_, completedSeasons_, nlohmann::json(reason).dump()));
+  if (options_.onFinished) options_.onFinished(completed, reason);
+}
+
+void RaceAutoplay::Emit(std::string_view event, std::string fields) {
+  if (!options_.trace) return;
+  std::string line = fmt::format("{{\"event\":\"{}\",\"frame\":{},\"time\":{:.3f},{}}}", event,
+                                 engine::Time::FrameCount(), engine::Time::GameTimeAsDouble(), fields);
+  options_.trace(line);
+}
