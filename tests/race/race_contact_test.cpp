@@ -302,25 +302,36 @@ TEST(AssembledGame, TheAiHearsTheDecisionPointsOfEveryStageInTheFirstRace) {
   engine::Subscription heard = ai->ColliderListener()->onTriggerEnter.Subscribe([&](engine::Collider& other) {
     if (other.CompareTag(Tags::AiDecisionPoint)) heardOnStage.push_back(ai->CurrentStageIndex);
   });
-  for (int i = 0; i < 120 * 60 && !ai->IsLevelCompleted && race.isGameStarted; ++i) engine.RunFrame();
-  ASSERT_TRUE(ai->IsLevelCompleted || !race.isGameStarted);
-  int reached = ai->IsLevelCompleted ? LevelManager::Instance->StageCountPlaced() : ai->CurrentStageIndex;
-
+  // The level as it stands now: the result screen's choice builds the next one.
   LevelManager& levels = *LevelManager::Instance;
-  int stagesWithPoints = 0;
-  for (int i = 0; i <= std::min(reached, levels.StageCountPlaced() - 1); ++i) {
+  std::vector<std::pair<int, bool>> stages;  // id, has decision points
+  for (int i = 0; i < levels.StageCountPlaced(); ++i) {
     std::vector<engine::Collider*> colliders;
     levels.GetStage(i)->Owner().GetComponentsInChildren<engine::Collider>(colliders);
     bool hasPoints = false;
     for (engine::Collider* c : colliders) hasPoints |= c->CompareTag(Tags::AiDecisionPoint);
+    stages.emplace_back(levels.GetStage(i)->stageId, hasPoints);
+  }
+  int reached = 0;  // the furthest stage the AI stood on
+  for (int i = 0; i < 120 * 60 && !ai->IsLevelCompleted && race.isGameStarted; ++i) {
+    engine.RunFrame();
+    if (race.isGameStarted) reached = std::max(reached, ai->CurrentStageIndex);
+  }
+  ASSERT_TRUE(ai->IsLevelCompleted || !race.isGameStarted);
+  if (ai->IsLevelCompleted) reached = static_cast<int>(stages.size());
+
+  int stagesWithPoints = 0;
+  for (int i = 0; i <= std::min(reached, static_cast<int>(stages.size()) - 1); ++i) {
     bool heardHere = std::find(heardOnStage.begin(), heardOnStage.end(), i) != heardOnStage.end();
-    if (!hasPoints) continue;
+    if (!stages[static_cast<size_t>(i)].second) continue;
     stagesWithPoints += heardHere;
     if (i < reached) {  // a stage the AI left behind
-      EXPECT_TRUE(heardHere) << "no decision point heard on stage " << i << " (id " << levels.GetStage(i)->stageId << ")";
+      EXPECT_TRUE(heardHere) << "no decision point heard on stage " << i << " (id " << stages[static_cast<size_t>(i)].first
+                             << ")";
     }
   }
-  EXPECT_GT(stagesWithPoints, 0) << "the first level has no decision points; pick another seed";
+  EXPECT_GT(stagesWithPoints, 0) << "the first level has no decision points; pick another seed (reached " << reached
+                                << ", heard " << heardOnStage.size() << ", time " << engine::Time::GameTime() << ")";
 }
 
 }  // namespace
