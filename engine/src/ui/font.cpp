@@ -113,11 +113,9 @@ const Glyph& Font::GetGlyph(uint32_t codepoint) {
     if (g.codepoint != codepoint) g = Rasterise(codepoint);
     return g;
   }
-  auto it = std::lower_bound(others_.begin(), others_.end(), codepoint,
-                             [](const Glyph& g, uint32_t c) { return g.codepoint < c; });
-  if (it != others_.end() && it->codepoint == codepoint) return *it;
-  Glyph g = Rasterise(codepoint);
-  return *others_.insert(it, g);
+  auto it = others_.find(codepoint);
+  if (it != others_.end()) return it->second;
+  return others_.emplace(codepoint, Rasterise(codepoint)).first->second;
 }
 
 Glyph Font::Rasterise(uint32_t codepoint) {

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/core/math.h"
@@ -46,7 +47,8 @@ class Font {
   /// empty when not found.
   static std::string FindSystemFont(const std::string& fileName);
 
-  /// The glyph for `codepoint`, rasterised on first use. A character no face has maps to the
+  /// The glyph for `codepoint`, rasterised on first use; the reference stays valid for the font's
+  /// life. A character no face has maps to the
   /// primary face's missing-glyph box.
   const Glyph& GetGlyph(uint32_t codepoint);
   /// The kerning adjustment between two glyphs of the same face, base pixels (0 across faces or
@@ -69,7 +71,9 @@ class Font {
   std::vector<std::string> files_;
   std::shared_ptr<Texture> atlas_;
   std::vector<Glyph> ascii_;          // index = codepoint, below 128
-  std::vector<Glyph> others_;         // sorted by codepoint
+  // Node-based, so a Glyph reference stays valid while later glyphs are added (layout keeps the
+  // previous glyph for kerning).
+  std::unordered_map<uint32_t, Glyph> others_;
   int penX_ = 1, penY_ = 1, rowHeight_ = 0;
   bool atlasFullWarned_ = false;
 };
