@@ -94,6 +94,7 @@ int main(int argc, char** argv) {
   bool autoplayCompleted = false;
   AutoplayOptions autoplayOptions;
   autoplayOptions.seasons = autoplay.seasons;
+  autoplayOptions.maxRaces = autoplay.maxRaces;
   autoplayOptions.trace = game.trace;
   autoplayOptions.onFinished = [&engine, &autoplayCompleted](bool completed, const std::string& reason) {
     autoplayCompleted = completed;
