@@ -3,6 +3,7 @@
 #include "core/game_manager.h"
 #include "engine/physics/collider.h"
 #include "engine/scene/scene.h"
+#include "levels/stage_obstacles.h"
 #include "levels/stage_script.h"
 #include "levels/stage_tags.h"
 #include "race/collider_listener.h"
@@ -72,7 +73,6 @@ void PlayerController::OnTouchEnded(const ToolScripts::TouchInput& /*touchInput*
 }
 
 void PlayerController::OnTransparencyTrigger(engine::Collider& other) {
-  // The obstacle-transparency behaviour of such a point makes its obstacles see-through; it
-  // belongs to the obstacle behaviours and is looked up here once they exist.
   if (!IsActive || !other.Owner().CompareTag(Tags::ObstacleTransparencyPoint)) return;
+  if (auto* point = other.Owner().GetComponent<StageTransparencyPoint>()) point->MakeObstacleTransparent(true);
 }

@@ -89,6 +89,7 @@ void BuildRaceScene(engine::Scene& scene, const RaceSceneOptions& options) {
   auto& levels = scene.CreateObject("LevelManager").AddComponent<LevelManager>();
   levels.templates = StageLibrary::Load(scene, content);
   ObstacleAssembly::AttachAll(levels.templates);
+  ObstacleAssembly::AddSceneObjects(scene);
 
   scene.CreateObject("TouchManager").AddComponent<ToolScripts::TouchManager>();
 
