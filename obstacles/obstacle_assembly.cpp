@@ -73,6 +73,8 @@ void AttachCannon(StageMarker& marker) {
     if (child->Owner().GetComponent<engine::SphereCollider>()) balls.push_back(&child->Owner());
   int n = 0;
   for (engine::GameObject* ball : balls) {
+    // Without friction a ball pressed onto the deck slides on across it between hops.
+    if (auto* sphere = ball->GetComponent<engine::SphereCollider>()) sphere->SetFriction(0.0f);
     auto& body = ball->AddComponent<engine::Rigidbody>();
     body.SetMass(kBallMass);
     body.SetContinuousCollision(true);
