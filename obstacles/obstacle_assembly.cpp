@@ -55,9 +55,10 @@ void AttachAnimation(const StageAnimation& authored) {
     script.animations.push_back(TrackFrom(def.tracks[i], i < authored.targets.size() ? authored.targets[i].Get() : nullptr));
 }
 
-// Cannon balls are heavy, so the cannon's downward push of 9800 N gives them about ten times
-// gravity: they slam down and hop along the deck rather than fly off it.
-constexpr float kBallMass = 100.0f;
+// A ball of a tonne: the cannon's downward push of 9800 N is its weight once fired (the body
+// itself ignores gravity, so a ball waits in the muzzle until its first shot). Its hops then clear
+// the far rail and the ball drops into the water instead of lying in a lane.
+constexpr float kBallMass = 1000.0f;
 constexpr uint32_t kBallFreeze = engine::kFreezeRotation;  // the ball keeps facing across the track
 constexpr float kDeckHeight = 0.02f;
 constexpr float kCrackSize = 1.6f;
@@ -77,6 +78,7 @@ void AttachCannon(StageMarker& marker) {
     if (auto* sphere = ball->GetComponent<engine::SphereCollider>()) sphere->SetFriction(0.0f);
     auto& body = ball->AddComponent<engine::Rigidbody>();
     body.SetMass(kBallMass);
+    body.SetUseGravity(false);
     body.SetContinuousCollision(true);
     body.SetConstraints(kBallFreeze);
     ball->AddComponent<CannonReflect>();

@@ -16,6 +16,7 @@
 #include "race/character_base.h"
 #include "race/collider_listener.h"
 #include "race/game_play_manager.h"
+#include "core/race_settings.h"
 #include "levels/stage_obstacles.h"
 #include "race/race_events.h"
 #include "race/race_state.h"
@@ -182,7 +183,12 @@ void ActorControllerBase::FallFromStage(std::string_view part) {
   Fail(kFallPush);
 }
 
-float ActorControllerBase::RespawnDelay() const { return RaceState::ActorRespawnTime(); }
+// The respawn wait runs on the race's clock, like the racers and the obstacles: with a tuned speed
+// multiplier a knocked-down racer meets the obstacles at the same point of their cycle as at 1,
+// so a timing that lets a held run through at one speed lets it through at every speed.
+float ActorControllerBase::RespawnDelay() const {
+  return RaceState::ActorRespawnTime() / RaceSettings::GlobalSpeedMultiplier;
+}
 
 void ActorControllerBase::Fail(Vec3 ragdollForce) {
   if (!IsActive) return;
@@ -198,7 +204,7 @@ void ActorControllerBase::Fail(Vec3 ragdollForce) {
   onStageFailed.Invoke(stage);
   if (RaceState::IsBonusLevel()) return;
   engine::Ref<ActorControllerBase> self(this);
-  After(RaceState::ActorRespawnTime(), [self] {
+  After(RespawnDelay(), [self] {
     if (ActorControllerBase* racer = self.Get()) racer->Respawn();
   });
 }

@@ -52,7 +52,12 @@ void PlayerController::OnTouchBegan(const ToolScripts::TouchInput& /*touchInput*
 }
 
 void PlayerController::OnTouchMoved(const ToolScripts::TouchInput& /*touchInput*/) {
-  if (!AcceptsInput()) return;
+  if (!AcceptsInput()) {
+    // A finger still held when the race has ended: the racer eases to a stand instead of running
+    // on the spot (a finished racer dances and is left alone).
+    if (!RaceState::IsGameStarted() && IsActive && !IsLevelCompleted) StopActor();
+    return;
+  }
   StageScript* stage = CurrentStage();
   if (!stage) return;
   // The race HUD hides its hold-to-run hint on the first step of a level (stage 0, distance ~0).
