@@ -151,7 +151,15 @@ void AnimController::DisableRagdoll() {
   isRagdollActive = false;
 }
 
+void AnimController::CancelMoves() {
+  // A ride or climb still playing (a racer knocked down mid-ride ends it without EndAnim) would
+  // go on moving the racer from wherever the respawn put it.
+  for (const auto& ref : anims)
+    if (Anims::AnimationBase* a = ref.Get()) a->Cancel();
+}
+
 void AnimController::ReSpawnPlayer(MoveType moveType) {
+  CancelMoves();
   DisableRagdoll();
   ResetRigid();
   if (Anims::AnimationBase* a = FindAnim(moveType)) currentAnim = a;
@@ -178,6 +186,7 @@ void AnimController::ReSpawnPlayer(MoveType moveType) {
 void AnimController::ResetAnim() {
   UpdateLayer(0);
   StopAllRoutines();
+  CancelMoves();
   ResetRigid();
   if (engine::Animator* a = anim.Get()) {
     a->SetFloat(AV::DanceId, -1.0f);
