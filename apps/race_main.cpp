@@ -99,6 +99,7 @@ int main(int argc, char** argv) {
   HoldRunOptions holdOptions;
   holdOptions.trace = game.trace;
   holdOptions.endWithLevel = hold.hold;
+  holdOptions.tapAtSwings = hold.hold;
   if (!hold.hold) holdOptions.timeLimit = 0.0f;
   holdOptions.onFinished = [&engine, &holdCompleted](bool completed, const std::string& reason) {
     holdCompleted = completed;

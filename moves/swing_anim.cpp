@@ -90,14 +90,18 @@ void SwingAnim::Jump() {
   }
 }
 
+void SwingAnim::MakeDynamic() {
+  if (engine::Rigidbody* body = rigid.Get()) body->SetKinematic(false);
+}
+
 void SwingAnim::Throw(float force) {
-  engine::Rigidbody* body = rigid.Get();
-  if (!body) return;
-  body->SetKinematic(false);
-  body->AddForce((Forward() + engine::Vec3::Up()) * force);
+  if (engine::Rigidbody* body = rigid.Get()) body->AddForce((Forward() + engine::Vec3::Up()) * force);
 }
 
 engine::Routine SwingAnim::JumpToSwing() {
+  // A body turned dynamic takes forces once the world has rebuilt it, at its next step.
+  MakeDynamic();
+  co_await engine::NextPhysicsStep();
   _safePosition = ModelHeight();
   Throw(kJumpForce);
   while (swingState != SwingState::OnSwing) {
@@ -174,6 +178,8 @@ void SwingAnim::JumpFromSwing() {
 }
 
 engine::Routine SwingAnim::JumpToGround() {
+  MakeDynamic();
+  co_await engine::NextPhysicsStep();
   Throw(kJumpOffForce);
   bool die = false;
   while (swingState != SwingState::Grounded) {

@@ -83,6 +83,8 @@ class SwingAnim : public RootMotionAnim {
   engine::Routine Die();
   float ModelHeight() const;
   engine::Vec3 Forward() const;
+  void MakeDynamic();
+  /// The jump force (forward + up) × `force` on the racer's body.
   void Throw(float force);
   const SwingMotion* Motion() const;
 

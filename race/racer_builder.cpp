@@ -43,7 +43,7 @@ constexpr float kPelvisHeight = 0.9f;
 constexpr int kRacerLayer = 8;
 // The racer's own body: kinematic while the track carries it, thrown by the swing's jumps. Light,
 // so that the swing's forces (tuned with the swing stage) make a jump of about a metre.
-constexpr float kRacerMass = 0.1f;
+constexpr float kRacerMass = 0.05f;
 // The swing's grip (a catch zone over the head, where the hands reach) and feet: spheres on the
 // model, parts of the racer's body, switched on only while the swing is in charge.
 constexpr float kGripHeight = 1.55f;

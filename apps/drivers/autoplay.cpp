@@ -143,12 +143,9 @@ void RaceAutoplay::HoldFinger() {
     Touch(false);
     return;
   }
-  StageScript* stage = player->CurrentStage();
-  bool atSwing = stage && stage->GetAnimationDataForDistance(player->CurrentDistanceInStage()).moveType == MoveType::swing;
-  swingTapTimer_ += engine::Time::DeltaTime();
   // A tap at a swing is a quick lift and press; the finger is down again within the frame, so the
   // run goes on.
-  if (fingerDown_ && atSwing && swingTapTimer_ >= kSwingTapInterval) Touch(false);
+  if (fingerDown_ && swingTapper_.ShouldTap(*player)) Touch(false);
   if (!fingerDown_) Touch(true);
   ToolScripts::TouchInput input;
   input.Phase = ToolScripts::TouchInput::TouchPhase::Moved;
@@ -161,7 +158,6 @@ void RaceAutoplay::Touch(bool down) {
   ToolScripts::TouchInput input;
   input.Phase = down ? ToolScripts::TouchInput::TouchPhase::Started : ToolScripts::TouchInput::TouchPhase::Ended;
   fingerDown_ = down;
-  swingTapTimer_ = 0.0f;
   if (down) {
     touch->onTouchBegan.Invoke(input);
   } else {

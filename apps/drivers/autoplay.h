@@ -16,6 +16,7 @@
 
 #include "core/level.h"
 #include "engine/core/event.h"
+#include "drivers/swing_tapper.h"
 #include "engine/scene/component.h"
 
 struct AutoplayOptions {
@@ -51,7 +52,8 @@ class RaceAutoplay : public engine::Component {
   /// The finger goes down this long before the countdown ends.
   static constexpr float kPressBeforeStart = 0.5f;
   /// Seconds between taps while the player stands at a swing.
-  static constexpr float kSwingTapInterval = 0.25f;
+  /// Share of swing attempts the player mistimes.
+  static constexpr float kSwingMistakeChance = 0.3f;
 
   int CompletedSeasons() const { return completedSeasons_; }
   int RacesPlayed() const { return races_; }
@@ -77,7 +79,7 @@ class RaceAutoplay : public engine::Component {
   Phase phase_ = Phase::WaitingForMenu;
   float phaseTime_ = 0.0f;
   bool fingerDown_ = false;
-  float swingTapTimer_ = 0.0f;
+  SwingTapper swingTapper_{kSwingMistakeChance};
   float hesitation_ = 0.0f;
   float hesitationLeft_ = -1.0f;
   bool finished_ = false;

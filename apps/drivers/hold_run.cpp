@@ -10,6 +10,7 @@
 #include "engine/time/time.h"
 #include "levels/stage_script.h"
 #include "race/game_play_manager.h"
+#include "race/touch_manager.h"
 #include "race/player_controller.h"
 
 namespace {
@@ -47,6 +48,14 @@ void HoldRun::Update() {
   if (finished_) return;
   if (!started_) started_ = StartWhenReady();
   PlayerController* player = PlayerController::Instance.Get();
+  // At a swing the held finger lifts and presses again, as a player's would: a new touch is the
+  // tap that jumps.
+  if (started_ && player && options_.tapAtSwings && swingTapper_.ShouldTap(*player))
+    if (ToolScripts::TouchManager* touch = ToolScripts::TouchManager::Instance.Get()) {
+      ToolScripts::TouchInput input;
+      input.Phase = ToolScripts::TouchInput::TouchPhase::Started;
+      touch->onTouchBegan.Invoke(input);
+    }
   if (started_ && player && player->IsLevelCompleted) {
     if (options_.endWithLevel) Finish(true, "the player completed the level");
     return;
@@ -67,6 +76,7 @@ bool HoldRun::StartWhenReady() {
                                             stage ? stage->stageId : -1, p ? p->CurrentStageIndex : -1,
                                             p ? p->CurrentDistanceInStage() : 0.0f));
   });
+  moves_.Watch(*player);
   race->StartGame();
   Emit("hold_started", fmt::format("\"stageIndex\":{}", player->CurrentStageIndex));
   return true;

@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "engine/core/event.h"
+#include "drivers/move_trace.h"
+#include "drivers/swing_tapper.h"
 #include "engine/scene/component.h"
 
 namespace engine {
@@ -42,6 +44,8 @@ struct HoldRunOptions {
   float timeLimit = 600.0f;
   /// End the run (onFinished) when the level is completed; otherwise only the trace line.
   bool endWithLevel = true;
+  /// The scripted finger taps at swings (a new touch while held), timed by the swing.
+  bool tapAtSwings = false;
 };
 
 class HoldRun : public engine::Component {
@@ -61,4 +65,6 @@ class HoldRun : public engine::Component {
   bool finished_ = false;
   int stagesDone_ = 0;
   engine::Subscription stageSub_, failSub_;
+  SwingTapper swingTapper_;
+  MoveTrace moves_{[this](std::string_view event, const std::string& fields) { Emit(event, fields); }};
 };
