@@ -122,6 +122,9 @@ void RaceAutoplay::BeginRace() {
   // replays it.
   hesitation_ = engine::Random::Value() < kHesitationChance ? engine::Random::Range(kMinHesitation, kMaxHesitation) : 0.0f;
   hesitationLeft_ = -1.0f;
+  moves_.Clear();
+  for (const auto& ref : race->GetActiveActors())
+    if (ActorControllerBase* racer = ref.Get()) moves_.Watch(*racer);
   race->StartGame();
   phase_ = Phase::Racing;
   phaseTime_ = 0.0f;

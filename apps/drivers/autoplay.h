@@ -16,6 +16,7 @@
 
 #include "core/level.h"
 #include "engine/core/event.h"
+#include "drivers/move_trace.h"
 #include "drivers/swing_tapper.h"
 #include "engine/scene/component.h"
 
@@ -80,6 +81,7 @@ class RaceAutoplay : public engine::Component {
   float phaseTime_ = 0.0f;
   bool fingerDown_ = false;
   SwingTapper swingTapper_{kSwingMistakeChance};
+  MoveTrace moves_{[this](std::string_view event, const std::string& fields) { Emit(event, fields); }};
   float hesitation_ = 0.0f;
   float hesitationLeft_ = -1.0f;
   bool finished_ = false;

@@ -56,7 +56,9 @@ TEST_F(RideTest, LadderEntryAndExitClipsCarryTheRacerThenItStandsOnThePath) {
     if (Switcher(racer).currentMoveType == MoveType::ladder) {
       climbed = true;
       // While the ladder is ready and driven, the clip carries nothing.
-      if (move->isReady) EXPECT_FALSE(move->rootMotion);
+      if (move->isReady) {
+        EXPECT_FALSE(move->rootMotion);
+      }
     }
   }
   ASSERT_TRUE(climbed);

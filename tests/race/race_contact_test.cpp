@@ -274,10 +274,13 @@ TEST(AssembledGame, TheAiHearsTheDecisionPointsOfEveryStageInTheFirstRace) {
   engine::Subscription heard = ai->ColliderListener()->onTriggerEnter.Subscribe([&](engine::Collider& other) {
     if (other.CompareTag(Tags::AiDecisionPoint)) heardOnStage.push_back(ai->CurrentStageIndex);
   });
-  for (int i = 0; i < 120 * 60 && !ai->IsLevelCompleted; ++i) engine.RunFrame();
-  ASSERT_TRUE(ai->IsLevelCompleted);
-
+  // On the finish stage the AI has passed every obstacle; the player may end the race before the
+  // AI crosses the line.
   LevelManager& levels = *LevelManager::Instance;
+  auto onFinish = [&] { return ai->IsLevelCompleted || ai->CurrentStageIndex >= levels.StageCountPlaced() - 1; };
+  for (int i = 0; i < 120 * 60 && !onFinish(); ++i) engine.RunFrame();
+  ASSERT_TRUE(onFinish());
+
   int stagesWithPoints = 0;
   for (int i = 0; i < levels.StageCountPlaced(); ++i) {
     std::vector<engine::Collider*> colliders;
