@@ -80,7 +80,7 @@ int main(int argc, char** argv) {
   // the frame after the request, so a run replays the same with any network).
   engine::HttpClient& http = engine.AddSystem(std::make_unique<engine::HttpClient>(
       options.headless ? engine::HttpDelivery::NextFrame : engine::HttpDelivery::WhenFinished));
-  if (hold.hold) InstallHeldFinger(engine);
+  engine::ScriptedInput* heldFinger = hold.hold ? &InstallHeldFinger(engine) : nullptr;
   GameStartOptions game;
   game.remoteConfigPath = options.remoteConfig;
   game.onlineSettingsPath = options.online;
@@ -106,6 +106,7 @@ int main(int argc, char** argv) {
   holdOptions.trace = game.trace;
   holdOptions.endWithLevel = hold.hold;
   holdOptions.tapAtSwings = hold.hold;
+  holdOptions.finger = heldFinger;
   if (!hold.hold) holdOptions.timeLimit = 0.0f;
   holdOptions.onFinished = [&engine, &holdCompleted](bool completed, const std::string& reason) {
     holdCompleted = completed;

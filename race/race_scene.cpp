@@ -17,6 +17,7 @@
 #include "levels/stage_library.h"
 #include "levels/stage_script.h"
 #include "moves/rope_spawn.h"
+#include "obstacles/obstacle_assembly.h"
 #include "engine/physics/physics_world.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/render/material.h"
@@ -89,6 +90,7 @@ void BuildRaceScene(engine::Scene& scene, const RaceSceneOptions& options) {
 
   auto& levels = scene.CreateObject("LevelManager").AddComponent<LevelManager>();
   levels.templates = StageLibrary::Load(scene, content);
+  ObstacleAssembly::AttachAll(levels.templates);
   for (const auto& stage : levels.templates.stages)
     if (StageScript* s = stage.Get()) Anims::RopeSpawn::AttachAll(s->Owner());
 

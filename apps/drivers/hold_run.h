@@ -18,7 +18,8 @@
 
 namespace engine {
 class Engine;
-}
+class ScriptedInput;
+}  // namespace engine
 class StageScript;
 
 struct HoldRunArgs {
@@ -33,7 +34,7 @@ std::string HoldRunUsage();
 
 /// Puts a scripted finger on the screen for the whole run; adds an input system when the engine
 /// has none (headless runs).
-void InstallHeldFinger(engine::Engine& engine);
+engine::ScriptedInput& InstallHeldFinger(engine::Engine& engine);
 
 struct HoldRunOptions {
   /// Receives the trace lines; empty = no trace.
@@ -44,8 +45,12 @@ struct HoldRunOptions {
   float timeLimit = 600.0f;
   /// End the run (onFinished) when the level is completed; otherwise only the trace line.
   bool endWithLevel = true;
-  /// The scripted finger taps at swings (a new touch while held), timed by the swing.
-  bool tapAtSwings = false;
+  /// The scripted finger taps at swings (a new touch while held), timed by the swing; off when a
+  /// person plays (--solo).
+  bool tapAtSwings = true;
+  /// The held finger (InstallHeldFinger): after a knock-down it lifts and goes down again a
+  /// moment after the respawn, as a person's would. Null: the finger is the player's own.
+  engine::ScriptedInput* finger = nullptr;
 };
 
 class HoldRun : public engine::Component {
