@@ -6,6 +6,7 @@
 
 #include "core/game_scene.h"
 #include "engine/app/engine.h"
+#include "engine/audio/audio_system.h"
 #include "engine/core/log.h"
 #include "engine/core/random.h"
 #include "engine/render/platform.h"
@@ -76,6 +77,8 @@ int main(int argc, char** argv) {
       return 1;
     }
   }
+  // Sound: the device in the window; headless, the null backend (which can still record).
+  engine::AddAudioSystem(engine, engine::AudioConfig{.device = !options.headless, .recordPath = options.audioOut});
   if (hold.hold) InstallHeldFinger(engine);
   GameStartOptions game;
   game.remoteConfigPath = options.remoteConfig;

@@ -87,8 +87,29 @@ bool AudioMixer::MixVoice(Voice& v, float* out, int frames) {
   float gain = bus.muted ? 0.0f : v.params.volume * bus.volume * master_;
   float left = gain * std::min(1.0f, 1.0f - v.params.pan);
   float right = gain * std::min(1.0f, 1.0f + v.params.pan);
-  double step = v.params.pitch;
   size_t n = s.size();
+  if (v.params.pitch == 1.0f && v.fadeLeft < 0 && v.position == std::floor(v.position)) {
+    // As recorded (most sounds, and the music): whole samples, no interpolation.
+    size_t k = static_cast<size_t>(v.position);
+    int i = 0;
+    while (i < frames) {
+      if (k >= n) {
+        if (!v.params.loop) return false;
+        k = 0;
+      }
+      int run = static_cast<int>(std::min<size_t>(static_cast<size_t>(frames - i), n - k));
+      if (gain > 0.0f)
+        for (int j = 0; j < run; ++j) {
+          out[2 * (i + j)] += s[k + j] * left;
+          out[2 * (i + j) + 1] += s[k + j] * right;
+        }
+      i += run;
+      k += static_cast<size_t>(run);
+    }
+    v.position = static_cast<double>(k);
+    return v.params.loop || k < n;
+  }
+  double step = v.params.pitch;
   for (int i = 0; i < frames; ++i) {
     if (v.position >= n) {
       if (!v.params.loop) return false;
@@ -109,6 +130,29 @@ bool AudioMixer::MixVoice(Voice& v, float* out, int frames) {
   return true;
 }
 
+bool AudioMixer::SkipVoice(Voice& v, int frames) {
+  double n = static_cast<double>(v.sound->Samples().size());
+  if (v.fadeLeft >= 0) {
+    if (v.fadeLeft <= frames) return false;
+    v.fadeLeft -= frames;
+  }
+  v.position += v.params.pitch * frames;
+  if (v.position < n) return true;
+  if (!v.params.loop) return false;
+  v.position = std::fmod(v.position, n);
+  return true;
+}
+
+void AudioMixer::Skip(int frames) {
+  if (frames <= 0) return;
+  for (Voice& v : voices_) {
+    if (v.active && !SkipVoice(v, frames)) {
+      v.active = false;
+      v.sound.reset();
+    }
+  }
+}
+
 void AudioMixer::Mix(float* out, int frames) {
   if (frames <= 0) return;
   std::memset(out, 0, sizeof(float) * 2 * static_cast<size_t>(frames));
@@ -120,7 +164,10 @@ void AudioMixer::Mix(float* out, int frames) {
     }
   }
   // Instant attack, slow release: the gain drops at once to what keeps a peak under the ceiling,
-  // so no sample ever reaches full scale.
+  // so no sample ever reaches full scale. A quiet block at full gain needs no pass.
+  float blockPeak = 0.0f;
+  for (int i = 0; i < 2 * frames; ++i) blockPeak = std::max(blockPeak, std::fabs(out[i]));
+  if (limiterGain_ >= 1.0f && blockPeak <= kCeiling) return;
   for (int i = 0; i < frames; ++i) {
     float peak = std::max(std::fabs(out[2 * i]), std::fabs(out[2 * i + 1]));
     if (peak * limiterGain_ > kCeiling) limiterGain_ = kCeiling / peak;

@@ -84,13 +84,17 @@ int AudioSystem::FramesForThisFrame() {
 void AudioSystem::EndFrame() {
   int frames = FramesForThisFrame();
   if (frames <= 0) return;
+  framesMixed_ += static_cast<uint64_t>(frames);
+  if (device_ == 0 && !recorder_.IsOpen()) {
+    mixer_.Skip(frames);  // nobody listens: keep the voices' time, spare the mixing
+    return;
+  }
   mixer_.Mix(mix_.data(), frames);
   size_t count = static_cast<size_t>(frames) * kChannels;
   for (size_t i = 0; i < count; ++i) pcm_[i] = ToPcm16(mix_[i]);
   std::span<const int16_t> block(pcm_.data(), count);
   if (device_ != 0) SDL_QueueAudio(device_, block.data(), static_cast<uint32_t>(count * sizeof(int16_t)));
   recorder_.Write(block);
-  framesMixed_ += static_cast<uint64_t>(frames);
 }
 
 AudioSystem& AddAudioSystem(Engine& engine, const AudioConfig& config) {

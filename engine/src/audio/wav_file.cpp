@@ -3,7 +3,6 @@
 #include <cmath>
 #include <cstring>
 #include <fstream>
-#include <iterator>
 
 namespace engine {
 
@@ -41,14 +40,17 @@ void MakeHeader(unsigned char* h, int rate, int channels, uint32_t dataBytes) {
 }  // namespace
 
 int16_t ToPcm16(float value) {
-  float v = std::fmax(-1.0f, std::fmin(1.0f, value));
-  return static_cast<int16_t>(std::lround(v * 32767.0f));
+  float v = std::fmax(-1.0f, std::fmin(1.0f, value)) * 32767.0f;
+  return static_cast<int16_t>(v >= 0.0f ? v + 0.5f : v - 0.5f);
 }
 
 Result<WavData> ReadWavFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
+  std::ifstream in(path, std::ios::binary | std::ios::ate);
   if (!in) return Failure{path + ": cannot be read"};
-  std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::vector<unsigned char> bytes(static_cast<size_t>(in.tellg()));
+  in.seekg(0);
+  in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  if (!in) return Failure{path + ": cannot be read"};
   if (bytes.size() < 12 || std::memcmp(bytes.data(), "RIFF", 4) != 0 || std::memcmp(bytes.data() + 8, "WAVE", 4) != 0)
     return Failure{path + ": not a RIFF/WAVE file"};
   WavData out;

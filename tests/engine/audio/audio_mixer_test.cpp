@@ -54,19 +54,29 @@ TEST(AudioMixer, VolumePanAndBusesSetEachChannelsLevel) {
   }
 }
 
-TEST(AudioMixer, VoicesEndLoopAndFollowTheirPitch) {
-  AudioMixer mixer;
-  VoiceId once = mixer.Play(Constant(0.1f, 100));
-  VoiceId fast = mixer.Play(Constant(0.1f, 100), {.pitch = 2.0f});
-  VoiceId looped = mixer.Play(Constant(0.1f, 100), {.loop = true});
-  MixFrames(mixer, 60);
-  EXPECT_TRUE(mixer.IsPlaying(once));
-  EXPECT_FALSE(mixer.IsPlaying(fast)) << "twice the speed: 100 samples are done in 50 frames";
-  MixFrames(mixer, 60);
-  EXPECT_FALSE(mixer.IsPlaying(once));
-  EXPECT_TRUE(mixer.IsPlaying(looped));
-  std::vector<float> out = MixFrames(mixer, 300);
-  EXPECT_NEAR(out[598], 0.1f, 1e-6f) << "a loop keeps playing across its end";
+TEST(AudioMixer, VoicesEndLoopAndFollowTheirPitchWhetherMixedOrSkipped) {
+  for (bool skip : {false, true}) {
+    SCOPED_TRACE(skip ? "skipped" : "mixed");
+    AudioMixer mixer;
+    auto advance = [&](int frames) {
+      if (skip) mixer.Skip(frames); else MixFrames(mixer, frames);
+    };
+    VoiceId once = mixer.Play(Constant(0.1f, 100));
+    VoiceId fast = mixer.Play(Constant(0.1f, 100), {.pitch = 2.0f});
+    VoiceId looped = mixer.Play(Constant(0.1f, 100), {.loop = true});
+    VoiceId stopped = mixer.Play(Constant(0.1f, 100000));
+    advance(60);
+    EXPECT_TRUE(mixer.IsPlaying(once));
+    EXPECT_FALSE(mixer.IsPlaying(fast)) << "twice the speed: 100 samples are done in 50 frames";
+    mixer.Stop(stopped);
+    advance(60);
+    EXPECT_FALSE(mixer.IsPlaying(once));
+    EXPECT_TRUE(mixer.IsPlaying(looped));
+    advance(300);
+    EXPECT_FALSE(mixer.IsPlaying(stopped)) << "its fade-out is over";
+    std::vector<float> out = MixFrames(mixer, 10);
+    EXPECT_NEAR(out[18], 0.1f, 1e-6f) << "a loop keeps playing across its end";
+  }
 }
 
 TEST(AudioMixer, AStaleVoiceIdDoesNothingToTheVoiceThatReusedItsSlot) {

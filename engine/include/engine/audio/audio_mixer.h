@@ -62,6 +62,9 @@ class AudioMixer {
 
   /// Writes `frames` stereo frames (interleaved left, right) into `out`, replacing what was there.
   void Mix(float* out, int frames);
+  /// Moves every voice on by `frames` as Mix would, without mixing (nothing listens: a headless
+  /// run that records nothing). Voices end, loop and fade exactly as when mixed.
+  void Skip(int frames);
 
  private:
   struct Voice {
@@ -84,6 +87,7 @@ class AudioMixer {
   int PickVoice() const;
   /// Adds one voice into `out`; false when it ended.
   bool MixVoice(Voice& voice, float* out, int frames);
+  static bool SkipVoice(Voice& voice, int frames);
 
   std::array<Voice, kVoices> voices_{};
   std::array<Bus, 2> buses_{};

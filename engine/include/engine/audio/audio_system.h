@@ -34,7 +34,7 @@ class AudioSystem : public EngineSystem {
 
   AudioMixer& Mixer() { return mixer_; }
   bool HasDevice() const { return device_ != 0; }
-  /// Frames mixed so far (recorded ones included).
+  /// Sample frames the mix has advanced by (mixed, or skipped when nothing listens).
   uint64_t FramesMixed() const { return framesMixed_; }
 
   void EndFrame() override;
