@@ -9,6 +9,7 @@
 #include "engine/audio/audio_system.h"
 #include "engine/core/log.h"
 #include "engine/core/random.h"
+#include "engine/net/http_client.h"
 #include "engine/render/platform.h"
 #include "engine/render/screen_capture.h"
 #include "engine/store/key_value_store.h"
@@ -57,8 +58,7 @@ int main(int argc, char** argv) {
   uint32_t seed = options.seed.value_or(
       static_cast<uint32_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
   engine::Random::InitState(seed);
-  engine::Prefs::Install(
-      engine::KeyValueStore::Open(options.prefs.empty() ? engine::KeyValueStore::DefaultPath() : options.prefs));
+  engine::Prefs::Install(engine::KeyValueStore::Open(StorePath(options)));
 
   engine::EngineConfig config;
   config.headless = options.headless;
@@ -77,11 +77,14 @@ int main(int argc, char** argv) {
       return 1;
     }
   }
+  // The network, for the game backend; its answers arrive at the start of a frame.
+  engine::HttpClient& http = engine.AddSystem(std::make_unique<engine::HttpClient>());
   // Sound: the device in the window; headless, the null backend (which can still record).
   engine::AddAudioSystem(engine, engine::AudioConfig{.device = !options.headless, .recordPath = options.audioOut});
   if (hold.hold) InstallHeldFinger(engine);
   GameStartOptions game;
   game.remoteConfigPath = options.remoteConfig;
+  game.onlineSettingsPath = options.online;
   game.tunes = options.tunes;
   if (options.trace)
     game.trace = [](std::string_view line) {
@@ -92,6 +95,7 @@ int main(int argc, char** argv) {
   bool autoplayCompleted = false;
   AutoplayOptions autoplayOptions;
   autoplayOptions.seasons = autoplay.seasons;
+  autoplayOptions.maxRaces = autoplay.maxRaces;
   autoplayOptions.trace = game.trace;
   autoplayOptions.onFinished = [&engine, &autoplayCompleted](bool completed, const std::string& reason) {
     autoplayCompleted = completed;
@@ -128,6 +132,10 @@ int main(int argc, char** argv) {
       engine::ScreenCapture::Request([&](const engine::Image& image) { shotWritten = image.WritePng(options.screenshot); });
     engine.RunFrame();
   }
+  // A report sent on the last frames (a season completed as an autoplay ends) gets a moment to
+  // arrive; the game never waits for the backend while it runs.
+  http.WaitForCompletion(std::chrono::seconds(2));
+  http.DeliverCompleted();
   if (!options.screenshot.empty()) {
     if (!shotWritten) {
       std::fprintf(stderr, "race: no screenshot written to %s\n", options.screenshot.c_str());
@@ -139,6 +147,12 @@ int main(int argc, char** argv) {
   std::printf("race: ran %llu frames, %.3f s game time, %llu physics steps, seed %u\n",
               static_cast<unsigned long long>(engine::Time::FrameCount()), engine::Time::GameTimeAsDouble(),
               static_cast<unsigned long long>(engine.PhysicsStepCount()), seed);
+  // Nothing the player earned may vanish quietly: progress the store could not save fails the run.
+  if (!engine::Prefs::Get().Flush()) {
+    std::fprintf(stderr, "race: %zu changes could not be saved to the key-value store \"%s\" (see the warnings above)\n",
+                 engine::Prefs::Get().UnsavedCount(), StorePath(options).c_str());
+    return 3;
+  }
   if (hold.hold && !holdCompleted) return 1;
   return autoplay.enabled && !autoplayCompleted ? 1 : 0;
 }

@@ -3,6 +3,8 @@
 #include <charconv>
 #include <cmath>
 
+#include "engine/store/key_value_store.h"
+
 namespace {
 
 template <typename T>
@@ -45,8 +47,9 @@ RaceOptionsResult ParseRaceOptions(const std::vector<std::string>& args) {
       if (const std::string* v = value("--frames"); v && (!ParseNumber(*v, o.frames) || o.frames < 0))
         r.errors.push_back("--frames expects a whole number >= 0, got \"" + *v + "\"");
     } else if (a == "--seconds") {
-      if (const std::string* v = value("--seconds"); v && (!ParseNumber(*v, o.seconds) || o.seconds < 0))
-        r.errors.push_back("--seconds expects a number >= 0, got \"" + *v + "\"");
+      if (const std::string* v = value("--seconds");
+          v && (!ParseNumber(*v, o.seconds) || o.seconds < 0 || o.seconds > RaceOptions::kMaxSeconds))
+        r.errors.push_back("--seconds expects a number in [0, 31536000], got \"" + *v + "\"");
     } else if (a == "--seed") {
       uint32_t seed = 0;
       if (const std::string* v = value("--seed")) {
@@ -72,6 +75,8 @@ RaceOptionsResult ParseRaceOptions(const std::vector<std::string>& args) {
       o.trace = true;
     } else if (a == "--remote-config") {
       if (const std::string* v = value("--remote-config")) o.remoteConfig = *v;
+    } else if (a == "--online") {
+      if (const std::string* v = value("--online")) o.online = *v;
     } else if (a == "--tune") {
       if (const std::string* v = value("--tune")) {
         if (v->find('=') == std::string::npos || v->front() == '=')
@@ -86,6 +91,10 @@ RaceOptionsResult ParseRaceOptions(const std::vector<std::string>& args) {
   return r;
 }
 
+std::string StorePath(const RaceOptions& options) {
+  return options.prefs ? *options.prefs : engine::KeyValueStore::DefaultPath();
+}
+
 std::string RaceUsage() {
   return "usage: race [options]\n"
          "  --headless         run without a window or GPU, stepping a fixed 1/60 s frame\n"
@@ -95,11 +104,13 @@ std::string RaceUsage() {
          "  --screenshot FILE  write the last frame's screen to FILE (PNG); needs a window or\n"
          "                     SDL_VIDEODRIVER=offscreen\n"
          "  --audio-out FILE   record the sound mix to FILE (16-bit stereo WAV), headless too\n"
-         "  --prefs PATH       keep the player's progress in PATH (\":memory:\" keeps nothing)\n"
+         "  --prefs PATH       keep the player's progress in PATH (\":memory:\" or \"\" keeps nothing)\n"
          "  --trace            print one JSON line per notable game event (docs/trace.md)\n"
          "  --remote-config F  read remote-configuration values from the JSON file F\n"
          "                     (default: remote_config.json beside the --prefs file, if present)\n"
          "  --tune KEY=VALUE   set one remote-configuration value (repeatable; docs/tuning.md)\n"
+         "  --online F         read the game backend's address and key from the JSON file F\n"
+         "                     (default: online.json beside the --prefs file, if present; docs/online.md)\n"
          "  --showcase NAME    show a showcase scene instead of the game (characters)\n"
          "  --help             print this text\n";
 }
