@@ -77,8 +77,10 @@ int main(int argc, char** argv) {
       return 1;
     }
   }
-  // The network, for the game backend; its answers arrive at the start of a frame.
-  engine::HttpClient& http = engine.AddSystem(std::make_unique<engine::HttpClient>());
+  // The network, for the game backend; its answers arrive at the start of a frame (headless: always
+  // the frame after the request, so a run replays the same with any network).
+  engine::HttpClient& http = engine.AddSystem(std::make_unique<engine::HttpClient>(
+      options.headless ? engine::HttpDelivery::NextFrame : engine::HttpDelivery::WhenFinished));
   // Sound: the device in the window; headless, the null backend (which can still record).
   engine::AddAudioSystem(engine, engine::AudioConfig{.device = !options.headless, .recordPath = options.audioOut});
   if (hold.hold) InstallHeldFinger(engine);
