@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/physics/physics_world.h"
+#include "layered_broadphase.h"
 #include "slots.h"
 
 
@@ -86,7 +87,7 @@ class PhysicsWorld::Impl {
 
   std::unique_ptr<btDefaultCollisionConfiguration> config_;
   std::unique_ptr<btCollisionDispatcher> dispatcher_;
-  std::unique_ptr<btDbvtBroadphase> broadphase_;
+  std::unique_ptr<physics_internal::LayeredBroadphase> broadphase_;
   std::unique_ptr<btSequentialImpulseConstraintSolver> solver_;
   std::unique_ptr<btDiscreteDynamicsWorld> world_;
   std::unique_ptr<btOverlapFilterCallback> filter_;

@@ -69,7 +69,7 @@ PhysicsWorld::Impl::Impl(const PhysicsSettings& s) : settings(s) {
   std::fill(std::begin(layerMasks), std::end(layerMasks), kAllLayers);
   config_ = std::make_unique<btDefaultCollisionConfiguration>();
   dispatcher_ = std::make_unique<btCollisionDispatcher>(config_.get());
-  broadphase_ = std::make_unique<btDbvtBroadphase>();
+  broadphase_ = std::make_unique<physics_internal::LayeredBroadphase>();
   solver_ = std::make_unique<btSequentialImpulseConstraintSolver>();
   world_ = std::make_unique<btDiscreteDynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(), config_.get());
   filter_ = std::make_unique<PairFilter>(layerMasks);
