@@ -6,11 +6,13 @@
 //
 // "per racer" is the frame time divided by the racers. Instruction counts come from running this
 // program under callgrind with collection switched on only inside MeasuredFrames (bench/run does):
-//   valgrind --tool=callgrind --collect-atstart=no --toggle-collect='*MeasuredFrames*'
-//       build/release/bench/race/racer_scaling_bench --benchmark_filter=/100$ ...
+//   RACE_BENCH_CALLGRIND_FRAMES=60 valgrind --tool=callgrind --collect-atstart=no
+//       --toggle-collect='*MeasuredFrames*' racer_scaling_bench --benchmark_filter=/100$
+// and divides the collected instructions by 60 frames and the racers.
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <vector>
@@ -33,24 +35,24 @@ int WarmUpFrames() {
   return frames > 0 ? frames : 120;
 }
 
-[[gnu::noinline]] void WarmUp(engine::Engine& engine, const std::vector<ActorControllerBase*>& racers) {
-  for (int i = WarmUpFrames(); i > 0; --i) {
+void RunFrames(engine::Engine& engine, const std::vector<ActorControllerBase*>& racers, int frames) {
+  for (int i = 0; i < frames; ++i) {
     engine.RunFrame();
     for (ActorControllerBase* racer : racers) KeepOnTrack(*racer);
   }
 }
 
-// Frames run in MeasuredFrames by this process, over every run Google Benchmark makes.
-long long g_measuredFrames = 0;
-
-// Not inlined, so that callgrind can collect exactly these frames.
+// Not inlined, so that callgrind can collect exactly these frames. They run only when
+// RACE_BENCH_CALLGRIND_FRAMES asks for them (a multiple of 6 frames holds a whole number of
+// 50 Hz physics steps).
 [[gnu::noinline]] void MeasuredFrames(engine::Engine& engine, const std::vector<ActorControllerBase*>& racers,
                                       int frames) {
-  g_measuredFrames += frames;
-  for (int i = 0; i < frames; ++i) {
-    engine.RunFrame();
-    for (ActorControllerBase* racer : racers) KeepOnTrack(*racer);
-  }
+  RunFrames(engine, racers, frames);
+}
+
+int CallgrindFrames() {
+  const char* text = std::getenv("RACE_BENCH_CALLGRIND_FRAMES");
+  return text ? std::max(0, std::atoi(text)) : 0;
 }
 
 void BM_RacersOnOneStage(benchmark::State& state) {
@@ -63,14 +65,19 @@ void BM_RacersOnOneStage(benchmark::State& state) {
   benchsupport::RacerSetup setup;
   std::vector<ActorControllerBase*> racers;
   for (int i = 0; i < count; ++i) racers.push_back(&setup.Build(scene, true));
-  WarmUp(engine, racers);
+  RunFrames(engine, racers, WarmUpFrames());
+  // Once per process: Google Benchmark calls this function again for each of its runs.
+  static bool collected = false;
+  if (int frames = CallgrindFrames()) {
+    if (!collected) MeasuredFrames(engine, racers, frames);
+    collected = true;
+    state.counters["callgrind frames"] = frames;
+  }
   long long before = benchsupport::Allocations();
-  for (auto _ : state) MeasuredFrames(engine, racers, 1);
+  for (auto _ : state) RunFrames(engine, racers, 1);
   double frames = static_cast<double>(state.iterations());
   state.counters["allocs/frame"] = static_cast<double>(benchsupport::Allocations() - before) / frames;
   state.counters["racers"] = count;
-  // Instructions per frame under callgrind = collected instructions / this (one benchmark per run).
-  state.counters["frames in process"] = static_cast<double>(g_measuredFrames);
   state.counters["per racer"] =
       benchmark::Counter(count, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
   scene.Clear();
