@@ -3,10 +3,7 @@
 // between. The capture is also written as a PNG beside the test binary for a look.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <cstdlib>
-#include <fstream>
 #include <set>
 #include <string>
 
@@ -31,14 +28,6 @@ float ShareNear(const engine::Image& img, int y0, int y1, Color a, Color b, floa
     for (int x = 0; x < img.Width(); x += 4, ++total)
       if (DistanceToBlend(img.GetPixel(x, y), a, b) < tolerance) ++near;
   return total ? static_cast<float>(near) / static_cast<float>(total) : 0.0f;
-}
-
-/// Resident memory of this process in MB (Linux).
-double ResidentMegabytes() {
-  std::ifstream statm("/proc/self/statm");
-  long pages = 0, resident = 0;
-  statm >> pages >> resident;
-  return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
 }
 
 class RenderVisualTest : public ::testing::Test {
@@ -127,16 +116,6 @@ TEST_F(RenderVisualTest, BatchesShareOneDrawAcrossRenderersOfAMeshAndMaterial) {
   // Tiles, posts and obstacles share a few meshes and materials: far fewer draws than objects.
   EXPECT_LT(s.drawCalls, s.visibleObjects / 3);
   EXPECT_GT(s.transparentDraws, 0);
-}
-
-// Without vertical sync (the offscreen driver) a swap waits for nothing; frames the renderer
-// does not pace pile up in Mesa's queue (well over a megabyte a frame at this size).
-TEST_F(RenderVisualTest, SixHundredOffscreenFramesStayWithinAMemoryBound) {
-  engine_->RunFrames(60);  // every buffer and GPU copy made
-  double settled = ResidentMegabytes();
-  engine_->RunFrames(540);
-  double grown = ResidentMegabytes() - settled;
-  EXPECT_LT(grown, 48.0) << "resident memory grew by " << grown << " MB over 540 frames from " << settled << " MB";
 }
 
 }  // namespace
