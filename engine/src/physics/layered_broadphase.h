@@ -21,8 +21,10 @@ namespace engine::physics_internal {
 struct BroadphaseSettings {
   /// Room around a proxy's box before it must be re-inserted (Bullet's default is 0.05).
   float margin = 0.05f;
-  /// Look-ahead along the motion, in half box sizes (Bullet's default is 0).
-  float prediction = 1.0f;
+  /// Look-ahead along the motion, in half box sizes (Bullet's default is 0). Measured under
+  /// callgrind, instructions per frame: 100 racers on one stage 18.6k / 15.4k / 14.7k / 14.4k per
+  /// racer at 0 / 0.5 / 1 / 2; a normal race 56.8k / 56.6k / 56.5k at 0.5 / 1 / 2.
+  float prediction = 2.0f;
 };
 
 class LayeredBroadphase final : public btBroadphaseInterface {
