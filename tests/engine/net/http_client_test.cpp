@@ -293,6 +293,12 @@ TEST(HttpClientInEngine, ResponsesArriveAtTheStartOfAFrame) {
   engine.GetScene().Clear();
 }
 
+TEST(HttpUrlEncode, KeepsUnreservedBytesAndEscapesTheRest) {
+  EXPECT_EQ(engine::UrlEncode("Level-1_a.b~"), "Level-1_a.b~");
+  EXPECT_EQ(engine::UrlEncode("a b/c?d&e=f"), "a%20b%2Fc%3Fd%26e%3Df");
+  EXPECT_EQ(engine::UrlEncode("\xc3\xa9"), "%C3%A9");
+}
+
 TEST(HttpBasicAuthorization, EncodesUserAndPassword) {
   // RFC 7617's example, and the padding cases.
   EXPECT_EQ(engine::BasicAuthorization("Aladdin", "open sesame"), "Basic QWxhZGRpbjpvcGVuIHNlc2FtZQ==");
