@@ -76,8 +76,10 @@ int main(int argc, char** argv) {
       return 1;
     }
   }
-  // The network, for the game backend; its answers arrive at the start of a frame.
-  engine::HttpClient& http = engine.AddSystem(std::make_unique<engine::HttpClient>());
+  // The network, for the game backend; its answers arrive at the start of a frame (headless: always
+  // the frame after the request, so a run replays the same with any network).
+  engine::HttpClient& http = engine.AddSystem(std::make_unique<engine::HttpClient>(
+      options.headless ? engine::HttpDelivery::NextFrame : engine::HttpDelivery::WhenFinished));
   if (hold.hold) InstallHeldFinger(engine);
   GameStartOptions game;
   game.remoteConfigPath = options.remoteConfig;

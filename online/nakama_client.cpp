@@ -235,24 +235,29 @@ engine::HttpRequest NakamaClient::SessionRequest(engine::HttpMethod method, cons
 
 void NakamaClient::UpdateStatistics(const std::vector<StatisticUpdate>& updates, Success<> onSuccess,
                                     Failure onFailure) {
-  json objects = json::array();
-  for (const StatisticUpdate& u : updates) {
-    // Read and written by the player only (permission_read 1, permission_write 1); the value is a
-    // JSON object in a string, as the storage engine wants it.
-    objects.push_back({{"collection", kStatisticsCollection},
-                       {"key", u.name},
-                       {"value", Dump(json{{"value", u.value}})},
-                       {"permission_read", 1},
-                       {"permission_write", 1}});
+  // Written out by hand: this runs on the main thread at every report, and a JSON tree of the
+  // same text costs several times as much. Each object is read and written by the player only
+  // (permission_read 1, permission_write 1); its value is a JSON object in a string, as the
+  // storage engine wants it.
+  std::string body = R"({"objects":[)";
+  for (size_t i = 0; i < updates.size(); ++i) {
+    if (i) body += ',';
+    body += R"({"collection":")";
+    body += kStatisticsCollection;
+    body += R"(","key":)";
+    body += Dump(json(updates[i].name));
+    body += R"(,"value":"{\"value\":)";
+    body += std::to_string(updates[i].value);
+    body += R"(}","permission_read":1,"permission_write":1})";
   }
-  std::string body = Dump(json{{"objects", std::move(objects)}});
+  body += "]}";
   size_t expected = updates.size();
   WithSession(
-      [this, body = std::move(body), expected, onSuccess = std::move(onSuccess), onFailure] {
+      [this, body = std::move(body), expected, onSuccess = std::move(onSuccess), onFailure]() mutable {
         engine::HttpRequest r = SessionRequest(engine::HttpMethod::Put, "/v2/storage");
-        r.body = body;
+        r.body = std::move(body);
         Send(std::move(r),
-             [expected, onSuccess, onFailure](const engine::HttpResponse& answer) {
+             [expected, onSuccess = std::move(onSuccess), onFailure](const engine::HttpResponse& answer) {
                json acks = ParseObject(answer.body);
                auto list = acks.find("acks");
                // An empty list is left out of the answer.
