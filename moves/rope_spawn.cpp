@@ -14,6 +14,7 @@
 #include "engine/scene/game_object.h"
 #include "engine/scene/scene.h"
 #include "engine/time/time.h"
+#include "levels/physics_layers.h"
 #include "levels/stage_marker.h"
 
 namespace Anims {
@@ -22,9 +23,6 @@ namespace {
 constexpr float kRopeGravity = 9.81f;
 constexpr float kPushPerUnit = 12.0f;
 constexpr float kDragStep = 0.025f;
-// The segments touch the scenery but neither each other nor the racers, who run through them.
-constexpr int kRopeLayer = 9;
-constexpr int kRacerLayer = 8;
 constexpr const char* kAnchorName = "Rope Anchor";
 constexpr const char* kEndName = "Rope End";
 constexpr const char* kPreviewName = "Rope Preview";
@@ -77,7 +75,7 @@ void RopeSpawn::DestroySegments() {
 
 engine::Rigidbody& RopeSpawn::BuildSegment(int index, engine::Vec3 position, engine::Rigidbody* above) {
   engine::GameObject& o = GetScene().CreateObject("Rope Segment " + std::to_string(index), &GetTransform());
-  o.SetLayer(kRopeLayer);
+  o.SetLayer(PhysicsLayers::Rope);
   o.GetTransform().SetPosition(position);
   o.GetTransform().SetLocalScale({2 * segmentRadius, segmentScale, 2 * segmentRadius});
   o.AddComponent<engine::MeshRenderer>(engine::Primitives::Cylinder(), _material);
@@ -104,10 +102,8 @@ void RopeSpawn::Spawn() {
   engine::GameObject* anchor = startPosition.Get();
   engine::GameObject* end = ropeFinishPosition.Get();
   if (!anchor || !end || !(segmentScale > 0.0f)) return;
-  if (engine::PhysicsWorld* world = engine::PhysicsWorld::Current()) {
-    world->IgnoreLayerCollision(kRopeLayer, kRopeLayer);
-    world->IgnoreLayerCollision(kRopeLayer, kRacerLayer);
-  }
+  // The segments touch the scenery but neither each other nor the racers, who hold and pass them.
+  if (engine::PhysicsWorld* world = engine::PhysicsWorld::Current()) PhysicsLayers::Apply(*world);
   if (!_material) {
     engine::MeshRenderer* look = preview ? preview->GetComponent<engine::MeshRenderer>() : nullptr;
     _material = look && look->SharedMaterial()
