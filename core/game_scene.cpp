@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "ads/ads_scene.h"
 #include "core/firebase_controller.h"
 #include "core/game_manager.h"
 #include "core/game_trace.h"
@@ -58,6 +59,13 @@ void BuildGameScene(engine::Scene& scene, const GameStartOptions& options) {
     engine::Log::Warning("Level data {}; the level catalogue starts without generated levels", loaded.error);
   }
   if (trace) trace->LevelAssetLoaded(path, loaded.data.get());
+
+  PublisherConfig publisher = PublisherConfig::Load(PublisherConfig::DefaultPath());
+  if (!options.publisherAddress.empty()) {
+    publisher.serviceAddress = options.publisherAddress;
+    publisher.probeAddress = options.publisherAddress + "/generate_204";
+  }
+  AddAdObjects(scene, std::move(publisher), options.trace);
 
   scene.CreateObject("GamePlayManager").AddComponent<GamePlayManager>();
   scene.CreateObject("LoadingPanel").AddComponent<GameUI::LoadingPanel>();
