@@ -56,8 +56,7 @@ int main(int argc, char** argv) {
   uint32_t seed = options.seed.value_or(
       static_cast<uint32_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
   engine::Random::InitState(seed);
-  engine::Prefs::Install(
-      engine::KeyValueStore::Open(options.prefs.empty() ? engine::KeyValueStore::DefaultPath() : options.prefs));
+  engine::Prefs::Install(engine::KeyValueStore::Open(StorePath(options)));
 
   engine::EngineConfig config;
   config.headless = options.headless;
@@ -136,6 +135,12 @@ int main(int argc, char** argv) {
   std::printf("race: ran %llu frames, %.3f s game time, %llu physics steps, seed %u\n",
               static_cast<unsigned long long>(engine::Time::FrameCount()), engine::Time::GameTimeAsDouble(),
               static_cast<unsigned long long>(engine.PhysicsStepCount()), seed);
+  // Nothing the player earned may vanish quietly: progress the store could not save fails the run.
+  if (!engine::Prefs::Get().Flush()) {
+    std::fprintf(stderr, "race: %zu changes could not be saved to the key-value store \"%s\" (see the warnings above)\n",
+                 engine::Prefs::Get().UnsavedCount(), StorePath(options).c_str());
+    return 3;
+  }
   if (hold.hold && !holdCompleted) return 1;
   return autoplay.enabled && !autoplayCompleted ? 1 : 0;
 }

@@ -5,6 +5,7 @@ find_package(fmt REQUIRED)
 find_package(nlohmann_json REQUIRED)
 find_package(SQLite3 REQUIRED)
 find_package(CURL REQUIRED)
+find_package(Freetype REQUIRED)
 find_package(GTest REQUIRED)
 find_package(benchmark REQUIRED)
 

@@ -1,11 +1,14 @@
 #include "core/season_manager.h"
 
+#include <algorithm>
+#include <climits>
 #include <memory>
 
 #include "core/firebase_controller.h"
 #include "core/game_manager.h"
 #include "core/persisted_keys.h"
 #include "engine/core/log.h"
+#include "engine/store/key_value_store.h"
 #include "race/game_play_manager.h"
 #include "util/basic_coroutine_handler.h"
 
@@ -36,11 +39,46 @@ void SeasonManager::Initialize() {
   gameInitialized_ = GameManager::OnGameInitialized.Subscribe([this] { OnGameLoaded(); });
 }
 
+namespace {
+
+// The first season after `season` whose length may differ: the season table's lengths only change
+// at its points. Past the last point every season has the same length.
+long long NextLengthChange(int season) {
+  long long next = static_cast<long long>(INT_MAX) + 1;
+  if (GameManager* game = GameManager::Instance.Get())
+    for (int32_t point : game->LevelWinPoints)
+      if (point > season && point < next) next = point;
+  return next;
+}
+
+}  // namespace
+
 void SeasonManager::OnGameLoaded() {
-  // Each pass takes a whole season off; a season length is always at least 1, so this ends.
+  engine::PrefsBatch batch;  // a repair is one change of the stored progress
+  if (CurrentSeason() < 1) {
+    engine::Log::Warning("SeasonManager: stored season {} is below 1; season 1 is played", CurrentSeason());
+    SetCurrentSeason(1);
+  }
+  if (CurrentStage() < 0) {
+    engine::Log::Warning("SeasonManager: stored stage {} is below 0; the season's first stage is played", CurrentStage());
+    SetCurrentStage(0);
+  }
+  // A pass takes off one season, with its season-completed event, as the season table asks. A
+  // stored count worth more than a few dozen seasons of one length is taken off in one pass with
+  // one event, so two billion stages cost a handful of passes instead of a billion. Season
+  // lengths are at least 1 and every pass moves past at least one season, so this ends.
+  constexpr long long kSeasonsOneByOne = 64;
   for (int length = StageCountInCurrentSeason(); CurrentStage() >= length; length = StageCountInCurrentSeason()) {
-    SetCurrentStage(CurrentStage() - length);
-    SetCurrentSeason(CurrentSeason() + 1);
+    int season = CurrentSeason();
+    if (season == INT_MAX) {
+      SetCurrentStage(length - 1);
+      break;
+    }
+    long long sameLength = NextLengthChange(season) - season;
+    long long seasons = std::min<long long>(sameLength, CurrentStage() / length);
+    if (seasons <= kSeasonsOneByOne) seasons = 1;
+    SetCurrentStage(static_cast<int>(CurrentStage() - seasons * length));
+    SetCurrentSeason(static_cast<int>(std::min<long long>(season + seasons, INT_MAX)));
     FinishSeason();
   }
 }
@@ -57,7 +95,8 @@ bool SeasonManager::ShouldGoBonusLevel() const {
 }
 
 void SeasonManager::CompleteStage() {
-  SetCurrentStage(CurrentStage() + 1);
+  int stage = CurrentStage();
+  SetCurrentStage(stage == INT_MAX ? stage : stage + 1);
   OnStageCompleted.Invoke(CurrentStage());
 }
 
@@ -83,7 +122,8 @@ void SeasonManager::RecordRaceResult(LevelPtr level, int rank, int activeRacerCo
       GameFinishState = ::GameFinishState::SeasonCompleted;
       // The race reports the level that the level builder has built, so its id is the built one.
       if (level && GameManager::Instance) GameManager::Instance->AddLevelToCompletedLevels(level->levelId);
-      SetCurrentSeason(CurrentSeason() + 1);
+      int season = CurrentSeason();
+      SetCurrentSeason(season == INT_MAX ? season : season + 1);
       SetCurrentStage(0);
     }
     onChoice = [this](UserActionOnFinish choice) {

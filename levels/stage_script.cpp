@@ -50,6 +50,7 @@ void StageScript::OnCloned(const engine::CloneMap& map) {
   meshParent = map.Map(meshParent);
   stageCamera = map.Map(stageCamera);
   obstacle = map.Map(obstacle);
+  _obstacleAnimScript = map.Map(_obstacleAnimScript);
   simulationData = map.Map(simulationData);
   ziplineData = map.Map(ziplineData);
   for (auto& finder : positionFinders) finder = map.Map(finder);
@@ -73,8 +74,7 @@ void StageScript::MeasurePointDistances() {
 }
 
 void StageScript::FindCheckPoints() {
-  // The obstacle animation of the stage is found by the obstacles module once it exists; until
-  // then GetCurrentAnimTime reports "none".
+  _obstacleAnimScript = GetComponentInChildren<ObstacleAnimation>(true);
   _transparencyCheckPoints.clear();
   _aiDecisionPoints.clear();
   CollectTagged(GetTransform(), Tags::ObstacleTransparencyPoint, _transparencyCheckPoints);
@@ -122,7 +122,11 @@ void StageScript::TurnChildMarkers(const Quat& turn, float degrees) {
     if (engine::GameObject* o = particle->target.Get()) TurnLocal(*o, turn, degrees);
 }
 
-float StageScript::GetCurrentAnimTime() const { return -2.0f; }
+float StageScript::GetCurrentAnimTime() const {
+  const ObstacleAnimation* animation = _obstacleAnimScript.Get();
+  if (!animation || animation->TrackCount() == 0) return -2.0f;
+  return animation->GetCurrentAnimTime(0);
+}
 
 float StageScript::GetMinYPosition() const {
   float y = 0.0f;

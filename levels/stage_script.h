@@ -17,6 +17,7 @@
 #include "levels/camera_data.h"
 #include "levels/movement_animation_data.h"
 #include "levels/movement_data.h"
+#include "levels/obstacle_animation.h"
 #include "levels/stage_direction.h"
 #include "levels/stage_marker.h"
 #include "levels/stage_racer.h"
@@ -102,6 +103,8 @@ class StageScript : public engine::Component {
   engine::Spline _spline;
   float _stageLength = 0.0f;
   std::vector<float> _splinePointsDistance;
+  /// The first obstacle animation among the stage's children, found on creation.
+  engine::Ref<ObstacleAnimation> _obstacleAnimScript;
   std::vector<engine::Ref<engine::GameObject>> _transparencyCheckPoints;
   std::vector<engine::Ref<engine::GameObject>> _aiDecisionPoints;
 };

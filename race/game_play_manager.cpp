@@ -55,7 +55,20 @@ void GamePlayManager::Awake() {
 }
 
 void GamePlayManager::OnDestroy() {
+  EndResultWrites();
   ToolScripts::ReleaseSingleInstance(Instance, *this);
+}
+
+void GamePlayManager::BeginResultWrites() {
+  if (resultWritesOpen_) return;
+  engine::Prefs::Get().BeginBatch();
+  resultWritesOpen_ = true;
+}
+
+void GamePlayManager::EndResultWrites() {
+  if (!resultWritesOpen_) return;
+  resultWritesOpen_ = false;
+  engine::Prefs::Get().CommitBatch();
 }
 
 void GamePlayManager::Start() {
@@ -231,8 +244,10 @@ void GamePlayManager::LevelCompleted() {
   });
   int rank = race_rules::RankOf(_finishedActors, engine::Ref<ActorControllerBase>(player));
   GameManager* game = GameManager::Instance.Get();
+  BeginResultWrites();
   if (!FirebaseController::BonusLevelOn && game)
-    game->SetGoldCount(game->GoldCount() + GameManager::GetEarnedGoldCountForRank(rank, GetActivePlayerCount()));
+    game->SetGoldCount(
+        race_rules::AddGold(game->GoldCount(), GameManager::GetEarnedGoldCountForRank(rank, GetActivePlayerCount())));
   _opponentsForNextTour.clear();
   for (const auto& ref : race_rules::OpponentsForNextTour(
            _finishedActors, rank, [player](const engine::Ref<ActorControllerBase>& a) { return a.Get() == player; }))
@@ -251,6 +266,7 @@ void GamePlayManager::AfterRanking(int rank) {
   SetAiPower(race_rules::AiPowerAfterRace(AiPower(), rank, LevelSucceededPoint(), LevelFailedPoint()));
   LevelManager* levels = LevelManager::Instance.Get();
   onLevelCompleted.Invoke(levels ? levels->CurrentLevel : nullptr, rank);
+  EndResultWrites();
 }
 
 void GamePlayManager::BonusLevelCompleted(int completedActorCount) {
@@ -259,7 +275,8 @@ void GamePlayManager::BonusLevelCompleted(int completedActorCount) {
     GamePlayManager* race = self.Get();
     if (!race) return;
     if (GameManager* game = GameManager::Instance.Get())
-      game->SetGoldCount(game->GoldCount() + completedActorCount * FirebaseController::BonusLevelGoldPerActor);
+      game->SetGoldCount(race_rules::AddGold(
+          game->GoldCount(), static_cast<long long>(completedActorCount) * FirebaseController::BonusLevelGoldPerActor));
     race->onBonusLevelCompleted.Invoke(completedActorCount);
   };
   ToolScripts::Timed::AfterSeconds(this, kBonusResultDelay, pay, "GamePlayManager");

@@ -106,6 +106,10 @@ class GamePlayManager : public engine::Component {
  private:
   void OnActorCompletedLevel(ActorControllerBase& actor);
   void AfterRanking(int rank);
+  /// The writes of one race result (gold, AI power, season, stage, completed levels) go to the
+  /// store in one transaction, from the ranking to the season manager's bookkeeping.
+  void BeginResultWrites();
+  void EndResultWrites();
   void SetUpLeaderBar();
   void GiveOpponentLooks(ActorControllerBase& actor, const PlayerData* stored);
   ActorControllerBase* Player() const;
@@ -119,4 +123,5 @@ class GamePlayManager : public engine::Component {
   // One ranking per prepared level: a second call (a late finisher, a repeated finish) would
   // pay and report the same race twice.
   bool _ranked = false;
+  bool resultWritesOpen_ = false;
 };

@@ -1,6 +1,11 @@
 #include "race/race_rules.h"
 
+#include <climits>
+
 namespace race_rules {
+namespace {
+int ToInt(long long value) { return static_cast<int>(std::clamp<long long>(value, INT_MIN, INT_MAX)); }
+}  // namespace
 
 std::optional<std::vector<float>> LaneOffsets(int activeCount) {
   switch (activeCount) {
@@ -16,7 +21,12 @@ std::optional<std::vector<float>> LaneOffsets(int activeCount) {
 }
 
 int AiPowerAfterRace(int power, int rank, int succeeded, int failed) {
-  return rank == 1 ? power + succeeded : power - failed;
+  return ToInt(rank == 1 ? static_cast<long long>(power) + succeeded : static_cast<long long>(power) - failed);
+}
+
+int AddGold(int gold, long long earned) {
+  // Both terms stay far inside long long: gold is an int and earned comes from int products.
+  return static_cast<int>(std::clamp<long long>(static_cast<long long>(gold) + earned, 0, INT_MAX));
 }
 
 float MistakeRate(int power, float defaultRate, float minRate) {

@@ -43,8 +43,11 @@ std::vector<T> OpponentsForNextTour(const std::vector<T>& finished, int playerRa
 /// lane plan and the offsets stay as they are.
 std::optional<std::vector<float>> LaneOffsets(int activeCount);
 
-/// The stored AI power after a race: up by `succeeded` on a win, else down by `failed`.
+/// The stored AI power after a race: up by `succeeded` on a win, else down by `failed`; tuned
+/// points of any size end at the int range's edge instead of wrapping.
 int AiPowerAfterRace(int power, int rank, int succeeded, int failed);
+/// `gold` + `earned`, held to [0, INT_MAX]: a long career never wraps to debt.
+int AddGold(int gold, long long earned);
 
 /// Chance of a mistake at a decision point for AI power `power`.
 float MistakeRate(int power, float defaultRate, float minRate);

@@ -3,6 +3,7 @@
 #include "engine/input/input.h"
 #include "engine/render/camera.h"
 #include "engine/scene/scene.h"
+#include "engine/ui/ui_system.h"
 #include "util/single_instance.h"
 
 namespace ToolScripts {
@@ -30,6 +31,11 @@ void TouchManager::Update() {
     return;
   }
   engine::Touch touch = engine::Input::GetTouch(0);
+  // A touch that began on a control belongs to the user interface for its whole life.
+  if (engine::ui::UiSystem::TouchTakenByUi(touch.fingerId)) {
+    _touch.Phase = Phase::NotActive;
+    return;
+  }
   engine::Vec2 screen = touch.position;
   engine::Vec2 world = ToWorld(screen);
   switch (touch.phase) {

@@ -1,5 +1,6 @@
 #pragma once
 // Turns the device's first touch (the mouse's left button counts as one) into three events,
+// unless that touch began on the user interface (which then keeps it),
 // at most one per frame: began, held (moved or stationary) and ended. A finger held still
 // raises onTouchMoved every frame; a release raises onTouchEnded once; the first frame of a
 // touch leaves the deltas as they were.

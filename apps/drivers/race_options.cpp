@@ -3,6 +3,8 @@
 #include <charconv>
 #include <cmath>
 
+#include "engine/store/key_value_store.h"
+
 namespace {
 
 template <typename T>
@@ -45,8 +47,9 @@ RaceOptionsResult ParseRaceOptions(const std::vector<std::string>& args) {
       if (const std::string* v = value("--frames"); v && (!ParseNumber(*v, o.frames) || o.frames < 0))
         r.errors.push_back("--frames expects a whole number >= 0, got \"" + *v + "\"");
     } else if (a == "--seconds") {
-      if (const std::string* v = value("--seconds"); v && (!ParseNumber(*v, o.seconds) || o.seconds < 0))
-        r.errors.push_back("--seconds expects a number >= 0, got \"" + *v + "\"");
+      if (const std::string* v = value("--seconds");
+          v && (!ParseNumber(*v, o.seconds) || o.seconds < 0 || o.seconds > RaceOptions::kMaxSeconds))
+        r.errors.push_back("--seconds expects a number in [0, 31536000], got \"" + *v + "\"");
     } else if (a == "--seed") {
       uint32_t seed = 0;
       if (const std::string* v = value("--seed")) {
@@ -84,6 +87,10 @@ RaceOptionsResult ParseRaceOptions(const std::vector<std::string>& args) {
   return r;
 }
 
+std::string StorePath(const RaceOptions& options) {
+  return options.prefs ? *options.prefs : engine::KeyValueStore::DefaultPath();
+}
+
 std::string RaceUsage() {
   return "usage: race [options]\n"
          "  --headless         run without a window or GPU, stepping a fixed 1/60 s frame\n"
@@ -92,7 +99,7 @@ std::string RaceUsage() {
          "  --seed N           seed the random generator (a run with the same seed and input replays)\n"
          "  --screenshot FILE  write the last frame's screen to FILE (PNG); needs a window or\n"
          "                     SDL_VIDEODRIVER=offscreen\n"
-         "  --prefs PATH       keep the player's progress in PATH (\":memory:\" keeps nothing)\n"
+         "  --prefs PATH       keep the player's progress in PATH (\":memory:\" or \"\" keeps nothing)\n"
          "  --trace            print one JSON line per notable game event (docs/trace.md)\n"
          "  --remote-config F  read remote-configuration values from the JSON file F\n"
          "                     (default: remote_config.json beside the --prefs file, if present)\n"

@@ -14,8 +14,9 @@ struct RaceOptions {
   double seconds = -1;
   /// Seed of the global random generator; absent = from the clock (printed in the report).
   std::optional<uint32_t> seed;
-  /// Store path, or ":memory:"; empty = the user's data directory.
-  std::string prefs;
+  /// Store path, or ":memory:"; absent = the user's data directory. An empty path keeps
+  /// everything in memory, with a warning (never the real profile).
+  std::optional<std::string> prefs;
   bool help = false;
   /// PNG file to write with the screen of the last frame; empty = none. Needs a window.
   std::string screenshot;
@@ -32,6 +33,8 @@ struct RaceOptions {
   static constexpr int64_t kDefaultHeadlessFrames = 600;
   /// Frames of a --screenshot run without --frames: enough for the scene to be built and drawn.
   static constexpr int64_t kDefaultScreenshotFrames = 30;
+  /// Longest --seconds: a year of game time, far beyond any run and well inside a frame count.
+  static constexpr double kMaxSeconds = 365.0 * 24 * 3600;
 };
 
 struct RaceOptionsResult {
@@ -40,4 +43,6 @@ struct RaceOptionsResult {
 };
 
 RaceOptionsResult ParseRaceOptions(const std::vector<std::string>& args);
+/// The store path the options ask for: --prefs as given, else the user's data directory.
+std::string StorePath(const RaceOptions& options);
 std::string RaceUsage();

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 
 #include "core_test.h"
 
@@ -136,6 +137,13 @@ TEST_F(SeasonTest, StartUpRepairsAStageBeyondTheSeasonLength) {
       {3, 3, 4, 1, {"SeasonCompleted 4"}},                         // season 3 has 2 stages
       {1, 3, 3, 1, {"SeasonCompleted 2", "SeasonCompleted 3"}},  // seasons 1 and 2 have 1 stage each
       {3, 1, 3, 1, {}},
+      // Huge stored counts are a few passes, one event per run of seasons of one length (the
+      // table's lengths change at season 10000 at the latest), not a billion passes.
+      {3, 2000000000, 1000000003, 0, {"SeasonCompleted 10000", "SeasonCompleted 1000000003"}},
+      {INT_MAX - 1, 2000000000, INT_MAX, 1, {"SeasonCompleted 2147483647"}},  // the last season keeps the rest
+      {INT_MAX, 7, INT_MAX, 1, {}},
+      {3, -4, 3, 0, {}},  // no progress below nothing
+      {-2, 0, 1, 0, {}},
   };
   for (const Case& c : cases) {
     SeasonManager::SetCurrentSeason(c.season);
@@ -146,6 +154,15 @@ TEST_F(SeasonTest, StartUpRepairsAStageBeyondTheSeasonLength) {
     EXPECT_EQ(SeasonManager::CurrentStage(), c.stageAfter) << c.season << "/" << c.stage;
     EXPECT_EQ(events.log, c.events);
   }
+}
+
+// The last season there is stays the last one: winning it does not wrap to a negative season.
+TEST_F(SeasonTest, ASeasonWonAtTheTopOfTheRangeStaysThere) {
+  SeasonManager::SetCurrentSeason(INT_MAX);
+  SeasonManager::SetCurrentStage(1);
+  Race(2, 1, UserActionOnFinish::CompleteSeason);
+  EXPECT_EQ(SeasonManager::CurrentSeason(), INT_MAX);
+  EXPECT_EQ(SeasonManager::CurrentStage(), 0);
 }
 
 TEST_F(SeasonTest, BonusLevelIsDueBetweenQualifyingSeasons) {

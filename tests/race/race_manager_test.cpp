@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <cstdlib>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -172,6 +175,47 @@ TEST_F(RaceManagerTest, GoldByPlacingOnlyWithoutTheBonusLevel) {
     StepSeconds(3.2f);
     EXPECT_EQ(*reported_, 1);
   }
+}
+
+// Gold, AI power and the season's bookkeeping of one result reach the file together: a game
+// killed between the ranking and the report loses the whole race, never half of it.
+TEST_F(RaceManagerTest, ARaceResultReachesTheStoreFileInOneTransaction) {
+  std::string pattern = (std::filesystem::temp_directory_path() / "race-result-XXXXXX").string();
+  std::filesystem::path dir = mkdtemp(pattern.data());
+  const std::string path = (dir / "prefs.sqlite").string();
+  engine::Prefs::Install(engine::KeyValueStore::Open(path));
+  SeasonManager::Instance().Initialize();
+  FirebaseController::BonusLevelOn = false;
+  SeasonManager::SetCurrentSeason(3);
+  SeasonManager::SetCurrentStage(0);
+  GamePlayManager::SetAiPower(20);
+  game_->SetGoldCount(100);
+  auto onFile = [&path](const char* key) { return engine::KeyValueStore::Open(path)->GetInt(key, -1); };
+
+  StartRace(2);
+  Finish(*player_);
+  race_->LevelCompleted();
+  EXPECT_EQ(game_->GoldCount(), 150);  // the game shows it at once
+  StepSeconds(1.0f);
+  EXPECT_EQ(onFile("GoldCount"), 100);  // the file holds the state before the race, whole
+  EXPECT_EQ(onFile("CurrentStage"), 0);
+  StepSeconds(2.2f);
+  ASSERT_EQ(reported_, 1);
+  EXPECT_EQ(onFile("GoldCount"), 150);
+  EXPECT_EQ(onFile("AiPower"), 23);
+  EXPECT_EQ(onFile("CurrentStage"), 1);
+  EXPECT_EQ(engine::Prefs::Get().UnsavedCount(), 0u);
+
+  game_->SetGoldCount(INT_MAX - 10);  // a long career: the next payment stops at the top
+  race_->InitializeLevel(0, levels_->CurrentLevel);
+  race_->SetOpponentCount(2);
+  race_->StartGame();
+  Finish(*player_);
+  race_->LevelCompleted();
+  EXPECT_EQ(game_->GoldCount(), INT_MAX);
+  StepSeconds(3.2f);
+  engine::Prefs::Install(nullptr);
+  std::filesystem::remove_all(dir);
 }
 
 TEST_F(RaceManagerTest, SearchWithSamePlayersFillsMissingOpponentsWithFreshOnes) {

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <string>
 #include <vector>
 
@@ -83,6 +84,18 @@ TEST_F(AiPowerTest, StoredPowerReadsClampedAndIsStoredClampedToZero) {
   EXPECT_EQ(engine::Prefs::GetInt("AiPower", -1), 0);  // 1 - 3 is stored as 0
   GamePlayManager::SetAiPower(500);
   EXPECT_EQ(GamePlayManager::AiPower(), FirebaseController::MaxAiPower);
+}
+
+// Tuned points and long careers end at the int range's edge instead of wrapping.
+TEST(RaceRules, PowerAndGoldArithmeticHoldsAtTheEdgesOfTheRange) {
+  EXPECT_EQ(race_rules::AiPowerAfterRace(90, 1, INT_MAX, 3), INT_MAX);
+  EXPECT_EQ(race_rules::AiPowerAfterRace(1, 2, 3, INT_MAX), 1 - INT_MAX);
+  EXPECT_EQ(race_rules::AiPowerAfterRace(-5, 2, 3, INT_MAX), INT_MIN);
+  EXPECT_EQ(race_rules::AiPowerAfterRace(10, 1, -INT_MAX, 3), 10 - INT_MAX);
+  EXPECT_EQ(race_rules::AddGold(INT_MAX - 10, 50), INT_MAX);
+  EXPECT_EQ(race_rules::AddGold(100, 50), 150);
+  EXPECT_EQ(race_rules::AddGold(10, -50), 0);
+  EXPECT_EQ(race_rules::AddGold(INT_MAX, static_cast<long long>(INT_MAX) * INT_MAX), INT_MAX);
 }
 
 TEST_F(AiPowerTest, OnlyAWinRaisesThePower) {

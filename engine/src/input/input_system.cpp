@@ -15,6 +15,8 @@ InputSystem::InputSystem() : previous_(g_current) {
   events_.pointers.reserve(64);
   events_.keys.reserve(32);
   touches_.reserve(kMaxTouches);
+  events_.text.reserve(64);
+  typed_.reserve(64);
   g_current = this;
 }
 
@@ -31,12 +33,20 @@ void InputSystem::BeginFrame() {
     sources_[s]->Poll(events_);
     for (const PointerEvent& e : events_.pointers) Apply(e, s);
     for (const KeyEvent& e : events_.keys) Apply(e);
+    if (textInput_) typed_ += events_.text;
   }
+}
+
+void InputSystem::SetTextInput(bool on) {
+  if (on == textInput_) return;
+  textInput_ = on;
+  for (auto& s : sources_) s->SetTextInput(on);
 }
 
 // Last frame's edges expire; touches that ended are dropped; releases held back from last frame
 // land now.
 void InputSystem::AdvanceFrame() {
+  typed_.clear();
   std::erase_if(touches_, [](const TrackedTouch& t) {
     return t.touch.phase == TouchPhase::Ended || t.touch.phase == TouchPhase::Canceled;
   });

@@ -50,8 +50,14 @@ ScriptedInput& ScriptedInput::KeyUp(At when, KeyCode key) {
   return *this;
 }
 
+ScriptedInput& ScriptedInput::Type(At when, std::string text) {
+  typed_.push_back(Typed{when, std::move(text), false});
+  return *this;
+}
+
 size_t ScriptedInput::PendingSteps() const {
-  return static_cast<size_t>(std::count_if(steps_.begin(), steps_.end(), [](const Step& s) { return !s.fired; }));
+  return static_cast<size_t>(std::count_if(steps_.begin(), steps_.end(), [](const Step& s) { return !s.fired; }) +
+                             std::count_if(typed_.begin(), typed_.end(), [](const Typed& t) { return !t.fired; }));
 }
 
 void ScriptedInput::Poll(InputEvents& out) {
@@ -75,6 +81,11 @@ void ScriptedInput::Poll(InputEvents& out) {
           s.pointer.position = p.pointer.position;
     }
     out.pointers.push_back(s.pointer);
+  }
+  for (Typed& t : typed_) {
+    if (t.fired || !(t.when.byTime ? t.when.value <= now : t.when.value <= frame)) continue;
+    t.fired = true;
+    out.text += t.text;
   }
 }
 

@@ -17,6 +17,8 @@
 #include "engine/window/window.h"
 #include "render/draw_list.h"
 #include "render/gl_shaders.h"
+#include "render/gl_texture.h"
+#include "render/gl_ui_pass.h"
 #include "render/gpu_release.h"
 #include "render/render_world.h"
 #include "window/window_impl.h"
@@ -140,6 +142,7 @@ class GlRenderer : public RenderSystem {
   const Material* boundMaterial_ = nullptr;
   const Texture* boundSprite_ = nullptr;
   std::vector<uint8_t> readback_;
+  gl::UiPass ui_;
 };
 
 bool GlRenderer::Init(std::string* error) {
@@ -172,6 +175,7 @@ bool GlRenderer::Init(std::string* error) {
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
   glFrontFace(GL_CW);
+  if (!ui_.Init(error)) return false;
   Log::Info("Renderer: {} / {}", reinterpret_cast<const char*>(glGetString(GL_RENDERER)),
             reinterpret_cast<const char*>(glGetString(GL_VERSION)));
   return true;
@@ -223,6 +227,8 @@ void GlRenderer::Render() {
   }
   for (Camera* cam : cameras_) DrawCamera(*cam, vp);
   stats_.cameras = static_cast<int>(cameras_.size());
+  // The screen canvases go over every camera's view.
+  stats_.drawCalls += ui_.Draw(vp, white_);
   glBindVertexArray(0);
 }
 
@@ -318,27 +324,7 @@ void GlRenderer::SetFrameUniforms(const Program& p, const Camera& cam) {
   glUniform1f(p.time, Time::GameTime());
 }
 
-void GlRenderer::BindTexture(int unit, const Texture* t) {
-  glActiveTexture(static_cast<GLenum>(GL_TEXTURE0 + unit));
-  if (!t) {
-    glBindTexture(GL_TEXTURE_2D, white_);
-    return;
-  }
-  Texture::GpuSlot& g = t->Gpu();
-  if (g.generation != GpuGeneration()) g = {0, 0, GpuGeneration()};
-  if (!g.name) glGenTextures(1, &g.name);
-  glBindTexture(GL_TEXTURE_2D, g.name);
-  if (g.version != t->Version()) {
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, t->Width(), t->Height(), 0, GL_RGBA, GL_UNSIGNED_BYTE, t->Pixels().data());
-    GLint filter = t->Linear() ? GL_LINEAR : GL_NEAREST;
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
-    g.version = t->Version();
-  }
-}
+void GlRenderer::BindTexture(int unit, const Texture* t) { gl::BindTextureUnit(unit, t, white_); }
 
 void GlRenderer::BindMaterial(const Program& p, const Material& m, const Texture* sprite) {
   SetColor(p.color, m.GetColor("_Color"));

@@ -12,6 +12,7 @@ PlatformSystems AddWindowedSystems(Engine& engine, const WindowConfig& config, s
   input->AddSource(window->CreateInputSource());
   out.window = &engine.AddSystem(std::move(window));
   out.input = &engine.AddSystem(std::move(input));
+  out.ui = &engine.AddSystem(std::make_unique<ui::UiSystem>());
   out.renderer = &engine.AddSystem(std::move(renderer));
   out.physics = &engine.AddSystem(std::make_unique<PhysicsWorld>());
   return out;
@@ -20,6 +21,7 @@ PlatformSystems AddWindowedSystems(Engine& engine, const WindowConfig& config, s
 PlatformSystems AddHeadlessSystems(Engine& engine) {
   PlatformSystems out;
   out.input = &engine.AddSystem(std::make_unique<InputSystem>());
+  out.ui = &engine.AddSystem(std::make_unique<ui::UiSystem>());
   out.renderer = &engine.AddSystem(CreateNullRenderer());
   out.physics = &engine.AddSystem(std::make_unique<PhysicsWorld>());
   return out;

@@ -45,8 +45,13 @@ class MapRows final : public store::RowSink {
   const std::string& path_;
 };
 
-std::unique_ptr<KeyValueStore> InMemory() {
-  return std::make_unique<MemoryMirrorStore>(std::string(KeyValueStore::kInMemory), nullptr,
+using Backing = MemoryMirrorStore::Backing;
+
+// `lostPath` names a file whose progress this run cannot save: its changes are reported at the end.
+std::unique_ptr<KeyValueStore> InMemory(const std::string& lostPath = {}) {
+  std::string memory(KeyValueStore::kInMemory);
+  return std::make_unique<MemoryMirrorStore>(memory, lostPath.empty() ? memory : lostPath,
+                                             lostPath.empty() ? Backing::Memory : Backing::Lost, nullptr,
                                              MemoryMirrorStore::Map{});
 }
 
@@ -54,7 +59,29 @@ std::unique_ptr<KeyValueStore> OpenFile(const std::string& path, StoreFile::Open
   MapRows rows(path);
   result = StoreFile::Open(path, rows);
   if (result.status != StoreFile::Status::Ok) return nullptr;
-  return std::make_unique<MemoryMirrorStore>(path, std::move(result.file), std::move(rows.values));
+  return std::make_unique<MemoryMirrorStore>(path, path, Backing::File, std::move(result.file),
+                                             std::move(rows.values));
+}
+
+// The player's progress in a file that cannot be written now is still theirs: it is read, the run
+// shows it, and every change tries the file again. A file that does not exist holds nothing to
+// overwrite, so it is tried again as well. Only a file that cannot even be read is never written,
+// since writing this run's values over it would lose what it holds.
+std::unique_ptr<KeyValueStore> OpenUnwritable(const std::string& path, const std::string& reason) {
+  MapRows rows(path);
+  std::string readError;
+  std::error_code ec;
+  bool exists = std::filesystem::exists(path, ec) || ec;
+  if (!exists || StoreFile::ReadOnly(path, rows, readError) == StoreFile::Status::Ok) {
+    Log::Warning("The key-value store \"{}\" cannot be written ({}); {}changes are kept in memory and written "
+                 "as soon as it can be",
+                 path, reason, exists ? "its progress was read; " : "");
+    return std::make_unique<MemoryMirrorStore>(path, path, Backing::Reopen, nullptr, std::move(rows.values));
+  }
+  Log::Warning("The key-value store \"{}\" cannot be opened ({}; reading it: {}); progress is kept in memory for "
+               "this run",
+               path, reason, readError);
+  return InMemory(path);
 }
 
 std::string HomeDirectory() {
@@ -81,25 +108,21 @@ std::unique_ptr<KeyValueStore> KeyValueStore::Open(const std::string& path) {
 
   StoreFile::OpenResult result;
   if (auto opened = OpenFile(path, result)) return opened;
-  if (result.status == StoreFile::Status::Unavailable) {
-    Log::Warning("The key-value store \"{}\" cannot be opened ({}); progress is kept in memory for this run",
-                 path, result.reason);
-    return InMemory();
-  }
+  if (result.status == StoreFile::Status::Unavailable) return OpenUnwritable(path, result.reason);
   std::string error;
   std::string aside = store::MoveAside(path, error);
   if (aside.empty()) {
     Log::Warning("The key-value store \"{}\" is unreadable ({}) and cannot be moved aside ({}); "
                  "progress is kept in memory for this run",
                  path, result.reason, error);
-    return InMemory();
+    return InMemory(path);
   }
   Log::Warning("The key-value store \"{}\" is unreadable ({}); it was moved to \"{}\" and a new store starts",
                path, result.reason, aside);
   if (auto opened = OpenFile(path, result)) return opened;
   Log::Warning("The key-value store \"{}\" cannot be created ({}); progress is kept in memory for this run",
                path, result.reason);
-  return InMemory();
+  return InMemory(path);
 }
 
 // XDG base directories: $XDG_DATA_HOME when it is an absolute path, else ~/.local/share. With no

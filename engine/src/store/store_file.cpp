@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -17,9 +18,9 @@ constexpr const char* kPut =
     "INSERT INTO prefs (key, value) VALUES (?1, ?2) ON CONFLICT (key) DO UPDATE SET value = excluded.value";
 constexpr const char* kDelete = "DELETE FROM prefs WHERE key = ?1";
 constexpr const char* kDeleteAll = "DELETE FROM prefs";
-// Waiting this long for another process that holds the file (a second copy of the game) keeps a
-// write from failing on a brief lock.
-constexpr int kBusyTimeoutMs = 2000;
+// After a checkpoint the log is cut back to this size, so a small disk is not kept full by a log
+// that once grew (it grows to about a thousand pages between checkpoints).
+constexpr const char* kJournalSizeLimit = "PRAGMA journal_size_limit = 65536";
 
 using Row = std::function<void(sqlite3_stmt*)>;
 
@@ -82,7 +83,7 @@ bool QuickCheck(sqlite3* db, Failure& failure) {
 
 // A file with no tables is a new store. A file with tables must hold ours with its two columns;
 // anything else belongs to some other program and is not ours to write into.
-bool CheckLayout(sqlite3* db, Failure& failure) {
+bool CheckLayout(sqlite3* db, Failure& failure, bool* hasTable = nullptr) {
   std::vector<std::string> tables;
   int rc = Query(db, "SELECT name FROM sqlite_schema WHERE type = 'table' AND name NOT LIKE 'sqlite_%'",
                  [&](sqlite3_stmt* s) { tables.emplace_back(Text(s, 0)); });
@@ -90,6 +91,7 @@ bool CheckLayout(sqlite3* db, Failure& failure) {
     failure = SqliteFailure(db, rc);
     return false;
   }
+  if (hasTable) *hasTable = !tables.empty();
   if (tables.empty()) return true;
   std::vector<std::string> columns;
   bool keyIsPrimary = false;
@@ -116,6 +118,7 @@ bool Configure(sqlite3* db, const std::string& path, Failure& failure) {
     Log::Warning("The key-value store \"{}\" cannot use a write-ahead log; it keeps a rollback journal", path);
   }
   if (rc == SQLITE_OK) rc = Query(db, "PRAGMA synchronous = NORMAL");
+  if (rc == SQLITE_OK) rc = Query(db, kJournalSizeLimit);
   if (rc == SQLITE_OK) rc = Query(db, kCreateTable);
   if (rc != SQLITE_OK) {
     failure = SqliteFailure(db, rc);
@@ -141,9 +144,56 @@ bool ReadRows(sqlite3* db, RowSink& rows, Failure& failure) {
 // is opened; the store's path is always a plain file name.
 std::string PlainFileName(const std::string& path) { return path.rfind("file:", 0) == 0 ? "./" + path : path; }
 
+// A URI that opens `path` read-only without taking or honouring locks. Every byte outside the
+// unreserved set is escaped, so nothing in the name can add a query of its own.
+std::string ImmutableUri(const std::string& path) {
+  std::error_code ec;
+  std::string absolute = std::filesystem::absolute(path, ec).string();
+  if (ec) absolute = path;
+  std::string uri = "file:";
+  for (unsigned char c : absolute) {
+    bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '/' ||
+                 c == '.' || c == '-' || c == '_' || c == '~';
+    if (plain) {
+      uri += static_cast<char>(c);
+    } else {
+      constexpr char kHex[] = "0123456789ABCDEF";
+      uri += '%';
+      uri += kHex[c >> 4];
+      uri += kHex[c & 15];
+    }
+  }
+  return uri + "?immutable=1";
+}
+
+StoreFile::Status ReadWith(const std::string& name, int flags, RowSink& rows, std::string& reason) {
+  sqlite3* db = nullptr;
+  int rc = sqlite3_open_v2(name.c_str(), &db, flags | SQLITE_OPEN_NOMUTEX, nullptr);
+  Failure failure{StoreFile::Status::Ok, {}};
+  bool hasTable = false;
+  if (rc != SQLITE_OK) {
+    failure = SqliteFailure(db, rc);
+  } else {
+    sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    if (QuickCheck(db, failure) && CheckLayout(db, failure, &hasTable) && hasTable) ReadRows(db, rows, failure);
+  }
+  sqlite3_close(db);
+  reason = failure.reason;
+  return failure.status;
+}
+
 }  // namespace
 
-StoreFile::OpenResult StoreFile::Open(const std::string& path, RowSink& rows) {
+StoreFile::Status StoreFile::ReadOnly(const std::string& path, RowSink& rows, std::string& reason) {
+  if (!std::filesystem::is_regular_file(path)) {
+    reason = "no file to read";
+    return Status::Unavailable;
+  }
+  if (ReadWith(PlainFileName(path), SQLITE_OPEN_READONLY, rows, reason) == Status::Ok) return Status::Ok;
+  return ReadWith(ImmutableUri(path), SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, rows, reason);
+}
+
+StoreFile::OpenResult StoreFile::Open(const std::string& path, RowSink& rows, int busyTimeoutMs) {
   sqlite3* db = nullptr;
   int rc = sqlite3_open_v2(PlainFileName(path).c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
                            nullptr);
@@ -156,7 +206,7 @@ StoreFile::OpenResult StoreFile::Open(const std::string& path, RowSink& rows) {
   // Until the file has passed its checks, closing must not fold the log back into it: a rejected
   // file is kept aside exactly as it was found.
   sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
-  sqlite3_busy_timeout(db, kBusyTimeoutMs);
+  sqlite3_busy_timeout(db, busyTimeoutMs);
   Failure failure{Status::Ok, {}};
   if (!QuickCheck(db, failure) || !CheckLayout(db, failure) || !Configure(db, path, failure) ||
       !ReadRows(db, rows, failure)) {
@@ -165,8 +215,37 @@ StoreFile::OpenResult StoreFile::Open(const std::string& path, RowSink& rows) {
   sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
   std::string error;
   if (!file->Prepare(error)) return {nullptr, Status::Unavailable, error};
+  // From here on a write never waits: one that finds the file locked is kept and tried later.
+  file->SetBusyTimeout(0);
   return {std::move(file), Status::Ok, {}};
 }
+
+void StoreFile::SetBusyTimeout(int milliseconds) { sqlite3_busy_timeout(db_, milliseconds); }
+
+bool StoreFile::Failed(int code, std::string& error) {
+  error = sqlite3_errmsg(db_);
+  diskFull_ = (code & 0xff) == SQLITE_FULL;
+  return false;
+}
+
+bool StoreFile::Exec(const char* sql, std::string& error) {
+  int rc = sqlite3_exec(db_, sql, nullptr, nullptr, nullptr);
+  return rc == SQLITE_OK || Failed(rc, error);
+}
+
+bool StoreFile::Begin(std::string& error) {
+  diskFull_ = false;
+  return Exec("BEGIN IMMEDIATE", error);
+}
+
+bool StoreFile::Commit(std::string& error) { return Exec("COMMIT", error); }
+
+void StoreFile::Rollback() {
+  // A failed commit may already have rolled the transaction back.
+  if (!sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+}
+
+void StoreFile::Checkpoint() { sqlite3_exec(db_, "PRAGMA wal_checkpoint(TRUNCATE)", nullptr, nullptr, nullptr); }
 
 StoreFile::~StoreFile() {
   sqlite3_finalize(put_);
@@ -187,7 +266,7 @@ bool StoreFile::Prepare(std::string& error) {
 
 bool StoreFile::Finish(sqlite3_stmt* statement, std::string& error) {
   int rc = sqlite3_step(statement);
-  if (rc != SQLITE_DONE) error = sqlite3_errmsg(db_);
+  if (rc != SQLITE_DONE) Failed(rc, error);
   sqlite3_reset(statement);
   sqlite3_clear_bindings(statement);
   return rc == SQLITE_DONE;

@@ -16,7 +16,14 @@ class WindowInputSource : public InputSource {
     InputEvents& in = queue_->events;
     out.pointers.insert(out.pointers.end(), in.pointers.begin(), in.pointers.end());
     out.keys.insert(out.keys.end(), in.keys.begin(), in.keys.end());
+    out.text += in.text;
     in.Clear();
+  }
+  void SetTextInput(bool on) override {
+    if (on)
+      SDL_StartTextInput();
+    else
+      SDL_StopTextInput();
   }
 
  private:
@@ -88,6 +95,8 @@ std::unique_ptr<Window> Window::Create(const WindowConfig& config, std::string* 
   float ddpi = 0;
   if (SDL_GetDisplayDPI(0, &ddpi, nullptr, nullptr) == 0) impl->displayDpi = ddpi;
   impl->UpdateLayout();
+  // SDL starts desktop windows with text entry on; it is on only while a text field is edited.
+  SDL_StopTextInput();
   Log::Info("Window {}x{} ({} driver) for a {}x{} screen", impl->windowWidth, impl->windowHeight,
             SDL_GetCurrentVideoDriver(), impl->config.logicalWidth, impl->config.logicalHeight);
   return std::unique_ptr<Window>(new Window(std::move(impl)));
@@ -209,6 +218,9 @@ void Window::Impl::Handle(const SDL_Event& e) {
     case SDL_KEYUP:
       if (e.key.repeat) break;
       q.keys.push_back({KeyFromSdl(e.key.keysym.sym), e.type == SDL_KEYDOWN});
+      break;
+    case SDL_TEXTINPUT:
+      q.text += e.text.text;
       break;
     default:
       break;

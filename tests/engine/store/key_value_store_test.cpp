@@ -182,7 +182,7 @@ TEST_F(StoreFileTest, AFailedWriteIsKeptAndWrittenLater) {
   {
     RawDb other(path);
     ASSERT_EQ(other.Query("BEGIN IMMEDIATE"), std::vector<std::string>{});
-    store->SetInt("GoldCount", 120);  // waits out the busy timeout, then fails
+    store->SetInt("GoldCount", 120);  // fails at once
     EXPECT_EQ(store->GetInt("GoldCount"), 120);
     ASSERT_EQ(log_.warnings.size(), 1u);
     EXPECT_NE(log_.warnings[0].find("GoldCount"), std::string::npos);

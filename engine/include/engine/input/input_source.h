@@ -3,6 +3,7 @@
 // fills the same event buffer once per frame, so scripted runs take the same path as real ones.
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "engine/core/math.h"
@@ -31,9 +32,12 @@ struct KeyEvent {
 struct InputEvents {
   std::vector<PointerEvent> pointers;
   std::vector<KeyEvent> keys;
+  /// Text typed while text input is on, UTF-8, in arrival order.
+  std::string text;
   void Clear() {
     pointers.clear();
     keys.clear();
+    text.clear();
   }
 };
 
@@ -42,6 +46,8 @@ class InputSource {
   virtual ~InputSource() = default;
   /// Appends the events that arrived since the last poll, in arrival order.
   virtual void Poll(InputEvents& out) = 0;
+  /// Text entry starts or stops (a window raises the on-screen keyboard where there is one).
+  virtual void SetTextInput(bool /*on*/) {}
 };
 
 }  // namespace engine

@@ -7,6 +7,8 @@
 
 #include <array>
 #include <memory>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/app/engine.h"
@@ -45,6 +47,11 @@ class InputSystem : public EngineSystem {
   bool KeyDown(KeyCode k) const { return ValidKey(k) && keys_[Index(k)].down; }
   bool KeyHeld(KeyCode k) const { return ValidKey(k) && keys_[Index(k)].held; }
   bool KeyUp(KeyCode k) const { return ValidKey(k) && keys_[Index(k)].up; }
+  /// Text typed this frame (UTF-8), while text input is on.
+  std::string_view TypedText() const { return typed_; }
+  /// Starts or stops text entry on every source.
+  void SetTextInput(bool on);
+  bool TextInputActive() const { return textInput_; }
 
  private:
   struct Button {
@@ -80,6 +87,8 @@ class InputSystem : public EngineSystem {
   std::array<Button, kMouseButtons> mouse_{};
   std::array<Button, static_cast<size_t>(KeyCode::Count)> keys_{};
   Vec2 mousePosition_;
+  std::string typed_;
+  bool textInput_ = false;
   InputSystem* previous_ = nullptr;
 };
 

@@ -5,6 +5,7 @@
 // Fingers are the script's own numbers; the input system hands out the touch's fingerId.
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "engine/input/input_source.h"
@@ -36,6 +37,8 @@ class ScriptedInput : public InputSource {
   ScriptedInput& MouseUp(At when, Vec2 position, int button = 0);
   ScriptedInput& KeyDown(At when, KeyCode key);
   ScriptedInput& KeyUp(At when, KeyCode key);
+  /// Text typed at `when` (UTF-8); it reaches the game only while text input is on, as typing does.
+  ScriptedInput& Type(At when, std::string text);
 
   /// Steps that have not fired yet.
   size_t PendingSteps() const;
@@ -52,6 +55,12 @@ class ScriptedInput : public InputSource {
   };
   ScriptedInput& AddPointer(At when, PointerEvent::Type type, PointerKind kind, int64_t id, Vec2 pos);
   std::vector<Step> steps_;
+  struct Typed {
+    At when;
+    std::string text;
+    bool fired;
+  };
+  std::vector<Typed> typed_;
 };
 
 }  // namespace engine

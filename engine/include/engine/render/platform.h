@@ -1,6 +1,7 @@
 #pragma once
 // Plugs the platform backends into an engine in the right order: window (events), input
-// (sampled once per frame), renderer (it draws what the frame produced), and the physics world
+// (sampled once per frame), the UI (it takes the touches that land on it before game code runs),
+// renderer (it draws what the frame produced, the screen canvases last), and the physics world
 // that scene colliders and bodies register with when they are enabled.
 
 #include <memory>
@@ -10,6 +11,7 @@
 #include "engine/input/input_system.h"
 #include "engine/physics/physics_world.h"
 #include "engine/render/render_system.h"
+#include "engine/ui/ui_system.h"
 #include "engine/window/window.h"
 
 namespace engine {
@@ -19,6 +21,7 @@ struct PlatformSystems {
   InputSystem* input = nullptr;
   RenderSystem* renderer = nullptr;
   PhysicsWorld* physics = nullptr;
+  ui::UiSystem* ui = nullptr;
 };
 
 /// Window, its mouse/touch/keyboard source, the OpenGL ES renderer and a physics world. On failure (no display,
