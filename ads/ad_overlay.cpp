@@ -51,5 +51,4 @@ void AdOverlay::HideBanner() { bannerVisible_ = false; }
 
 void AdOverlay::Update() {
   if (Showing()) elapsed_ += engine::Time::UnscaledDeltaTime();
-  if ((Showing() || bannerVisible_) && drawHook) drawHook(*this);
 }

@@ -3,10 +3,9 @@
 // network's name and a countdown, in front of the game until the player closes it. An
 // interstitial can be closed once its countdown has run out; a rewarded video can be closed at any
 // time, and earns its reward only when closed after its countdown. Also holds the test banner
-// strip. Time runs on the unscaled clock, so a headless run replays it. The state lives here; the
-// UI draws it through the draw hook.
+// strip. Time runs on the unscaled clock, so a headless run replays it. The state lives here;
+// AdOverlayView draws it.
 
-#include <functional>
 #include <string>
 
 #include "engine/ads/ad_presenter.h"
@@ -15,9 +14,6 @@
 class AdOverlay : public engine::Component, public engine::AdPresenter {
  public:
   static inline engine::Ref<AdOverlay> Instance;
-  /// Called once per frame while anything is to be drawn (an advert or a banner).
-  using DrawHook = std::function<void(const AdOverlay&)>;
-  static inline DrawHook drawHook;
 
   bool Showing() const { return static_cast<bool>(done_); }
   const engine::AdPresentation& Advert() const { return advert_; }

@@ -2,6 +2,7 @@
 
 #include "ads/ad_manager.h"
 #include "ads/ad_overlay.h"
+#include "ads/ad_overlay_view.h"
 #include "ads/ad_trace.h"
 #include "ads/game_ads.h"
 #include "engine/scene/game_object.h"
@@ -10,6 +11,8 @@
 void AddAdObjects(engine::Scene& scene, PublisherConfig config, std::function<void(std::string_view)> trace) {
   AdTrace::SetSink(std::move(trace));
   scene.CreateObject("AdManager").AddComponent<AdManager>();
-  scene.CreateObject("AdOverlay").AddComponent<AdOverlay>();
+  engine::GameObject& overlay = scene.CreateObject("AdOverlay");
+  overlay.AddComponent<AdOverlay>();
+  overlay.AddComponent<AdOverlayView>();
   scene.CreateObject("GameAds").AddComponent<GameAds>(std::move(config));
 }

@@ -86,6 +86,8 @@ void GameAds::InitGameAds() {
   appLovin_.LoadRewardedInterstitial();
   appLovin_.PreloadInterstitial();
 
+  // The Audience Network starts without a key: its placement ids name the app.
+  if (engine::AdNetwork* fan = ads::FindNetwork(kFanNetwork)) fan->Initialise(kFanNetwork);
   CreateFanInterstitial();
   CreateFanRewarded();
 

@@ -8,10 +8,12 @@
 #include "engine/app/engine.h"
 #include "engine/core/log.h"
 #include "engine/core/random.h"
+#include "engine/net/http_client.h"
 #include "engine/render/platform.h"
 #include "engine/render/screen_capture.h"
 #include "engine/store/key_value_store.h"
 #include "engine/time/time.h"
+#include "drivers/ad_args.h"
 #include "drivers/autoplay.h"
 #include "drivers/hold_run.h"
 #include "race/race_scene.h"
@@ -35,11 +37,12 @@ int main(int argc, char** argv) {
   std::vector<std::string> autoplayErrors;
   AutoplayArgs autoplay = ExtractAutoplayArgs(args, autoplayErrors);
   HoldRunArgs hold = ExtractHoldRunArgs(args);
+  AdArgs adArgs = ExtractAdArgs(args, autoplayErrors);
   RaceOptionsResult parsed = ParseRaceOptions(args);
   parsed.errors.insert(parsed.errors.end(), autoplayErrors.begin(), autoplayErrors.end());
   if (!parsed.errors.empty()) {
     for (const auto& e : parsed.errors) std::fprintf(stderr, "race: %s\n", e.c_str());
-    std::fputs((RaceUsage() + AutoplayUsage() + HoldRunUsage()).c_str(), stderr);
+    std::fputs((RaceUsage() + AutoplayUsage() + HoldRunUsage() + AdUsage()).c_str(), stderr);
     return 2;
   }
   RaceOptions options = parsed.options;
@@ -49,7 +52,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   if (options.help) {
-    std::fputs((RaceUsage() + AutoplayUsage() + HoldRunUsage()).c_str(), stdout);
+    std::fputs((RaceUsage() + AutoplayUsage() + HoldRunUsage() + AdUsage()).c_str(), stdout);
     return 0;
   }
 
@@ -76,7 +79,13 @@ int main(int argc, char** argv) {
     }
   }
   if (hold.hold) InstallHeldFinger(engine);
+  // The network (publisher settings, connectivity probe) and the desktop's simulated ad networks;
+  // their answers reach the game at the start of a frame.
+  engine::HttpClient& http = engine.AddSystem(std::make_unique<engine::HttpClient>());
+  AddSimulatedAdNetworks(engine, seed, adArgs);
+  std::unique_ptr<LocalPublisher> publisher = adArgs.localPublisher ? LocalPublisher::Start() : nullptr;
   GameStartOptions game;
+  if (publisher) game.publisherAddress = publisher->Address();
   game.remoteConfigPath = options.remoteConfig;
   game.tunes = options.tunes;
   if (options.trace)
@@ -122,6 +131,9 @@ int main(int argc, char** argv) {
   for (int64_t i = 0; (frames < 0 || i < frames) && !engine.QuitRequested(); ++i) {
     if (!options.screenshot.empty() && i == frames - 1)
       engine::ScreenCapture::Request([&](const engine::Image& image) { shotWritten = image.WritePng(options.screenshot); });
+    // Headless runs keep step with the network: an exchange sent in one frame is answered at the
+    // start of the next, however long it took, so a seed replays.
+    if (options.headless && http.Pending() > 0) http.WaitForCompletion(std::chrono::seconds(30));
     engine.RunFrame();
   }
   if (!options.screenshot.empty()) {
