@@ -65,7 +65,7 @@ void AdOverlayView::Build() {
       .SetText("Simulated network - no real advert");
   network_ = &AddLabel(inner, "network", RectTransform::Fixed({0.5f, 0.5f}, {0, 150}, {820, 130}), 96, kWhite, true);
   kind_ = &AddLabel(inner, "kind", RectTransform::Fixed({0.5f, 0.5f}, {0, 40}, {820, 80}), 52, kDim, false);
-  countdown_ = &AddLabel(inner, "countdown", RectTransform::Fixed({0.5f, 0.5f}, {0, -170}, {820, 200}), 150, kWhite, true);
+  countdown_ = &AddLabel(inner, "countdown", RectTransform::Fixed({0.5f, 0.5f}, {0, -170}, {820, 200}), 96, kWhite, true);
 
   close_ = &AddPanel(*advert_, "close", RectTransform::Fixed({1, 1}, {-110, -130}, {150, 150}), kCloseOff);
   closeLabel_ = &AddLabel(*close_, "label", RectTransform::Stretch(), 84, kWhite, true);
@@ -118,11 +118,9 @@ void AdOverlayView::ShowAdvert(const AdOverlay& overlay) {
   shownClosable_ = closable;
   shownEarned_ = earned;
   if (rewarded) {
-    countdown_->SetFontSize(earned ? 80 : 150);
-    countdown_->SetText(earned ? "Reward earned" : fmt::format("{}", seconds));
+    countdown_->SetText(earned ? "Reward earned" : fmt::format("Reward in {} s", seconds));
   } else {
-    countdown_->SetFontSize(closable ? 80 : 150);
-    countdown_->SetText(closable ? "Close when ready" : fmt::format("{}", seconds));
+    countdown_->SetText(closable ? "Close when ready" : fmt::format("Close in {} s", seconds));
   }
   close_->GetImage()->SetColor(closable ? kCloseOn : kCloseOff);
 }

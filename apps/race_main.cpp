@@ -113,7 +113,8 @@ int main(int argc, char** argv) {
     std::printf("race: hold %s: %s\n", completed ? "finished" : "stopped", reason.c_str());
     engine.RequestQuit();
   };
-  auto extras = [autoplay, autoplayOptions, hold, holdOptions](engine::Scene& scene) {
+  auto extras = [autoplay, autoplayOptions, hold, holdOptions, adArgs](engine::Scene& scene) {
+    AddAdPreview(scene, adArgs);
     if (autoplay.enabled) scene.CreateObject("Autoplay").AddComponent<RaceAutoplay>(autoplayOptions);
     if (hold.enabled) scene.CreateObject("HoldRun").AddComponent<HoldRun>(holdOptions);
     // A person at the window: taps stand in for the menu and result screens.

@@ -8,17 +8,28 @@
 #include <sstream>
 #include <thread>
 
+#include "ads/game_ads.h"
 #include "ads/simulated_networks_file.h"
 #include "engine/ads/ad_services.h"
 #include "engine/app/engine.h"
 #include "engine/core/assets.h"
 #include "engine/core/log.h"
+#include "engine/scene/component.h"
+#include "engine/scene/game_object.h"
+#include "engine/scene/scene.h"
 
 AdArgs ExtractAdArgs(std::vector<std::string>& args, std::vector<std::string>& errors) {
   AdArgs out;
   std::vector<std::string> rest;
   for (size_t i = 0; i < args.size(); ++i) {
     if (args[i] == "--local-publisher") {
+      out.localPublisher = true;
+    } else if (args[i] == "--ad-preview") {
+      const std::string* v = i + 1 < args.size() ? &args[++i] : nullptr;
+      if (!v || (*v != "interstitial" && *v != "rewarded"))
+        errors.push_back("--ad-preview expects interstitial or rewarded");
+      else
+        out.preview = *v;
       out.localPublisher = true;
     } else if (args[i] == "--ad-fill") {
       const std::string* v = i + 1 < args.size() ? &args[++i] : nullptr;
@@ -39,7 +50,8 @@ AdArgs ExtractAdArgs(std::vector<std::string>& args, std::vector<std::string>& e
 std::string AdUsage() {
   return "  --ad-fill P        every simulated ad network fills a load with chance P (0..1)\n"
          "  --local-publisher  serve the publisher settings (content/ads/local_publisher_settings.json)\n"
-         "                     from 127.0.0.1, so the networks start and test adverts show\n";
+         "                     from 127.0.0.1, so the networks start and test adverts show\n"
+         "  --ad-preview KIND  show one test advert (interstitial or rewarded) as soon as one is loaded\n";
 }
 
 void AddSimulatedAdNetworks(engine::Engine& engine, uint32_t seed, const AdArgs& args) {
@@ -48,6 +60,30 @@ void AddSimulatedAdNetworks(engine::Engine& engine, uint32_t seed, const AdArgs&
 }
 
 namespace {
+
+/// Shows one advert of the asked kind once the networks have one loaded.
+class AdPreview : public engine::Component {
+ public:
+  explicit AdPreview(bool rewarded) : rewarded_(rewarded) {}
+  void Update() override {
+    GameAds* ads = GameAds::Instance.Get();
+    if (!ads || !ads->NetworksStarted()) return;
+    if (rewarded_ && ads->GetReloadedRewarded()) {
+      ads->Show_RewardedVideo(0);
+      GetScene().Destroy(Owner());
+    } else if (!rewarded_ && waited_++ > kFramesToLoad) {
+      ads->ShowInterstital();
+      GetScene().Destroy(Owner());
+    }
+  }
+
+ private:
+  // Interstitials have no loaded flag of their own in the rotation: a few seconds of frames let
+  // the networks answer.
+  static constexpr int kFramesToLoad = 240;
+  bool rewarded_;
+  int waited_ = 0;
+};
 
 class HttplibPublisher final : public LocalPublisher {
  public:
@@ -79,6 +115,10 @@ class HttplibPublisher final : public LocalPublisher {
 };
 
 }  // namespace
+
+void AddAdPreview(engine::Scene& scene, const AdArgs& args) {
+  if (!args.preview.empty()) scene.CreateObject("AdPreview").AddComponent<AdPreview>(args.preview == "rewarded");
+}
 
 std::unique_ptr<LocalPublisher> LocalPublisher::Start() {
   std::string path = engine::Assets::Path("ads/local_publisher_settings.json");

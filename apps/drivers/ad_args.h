@@ -11,6 +11,7 @@
 
 namespace engine {
 class Engine;
+class Scene;
 }
 
 struct AdArgs {
@@ -18,6 +19,9 @@ struct AdArgs {
   std::optional<float> fillRate;
   /// --local-publisher: serve the publisher settings from this process.
   bool localPublisher = false;
+  /// --ad-preview interstitial|rewarded: show one test advert as soon as one is loaded (to look
+  /// at the overlay); implies --local-publisher.
+  std::string preview;
 };
 
 /// Takes the advert options out of `args`; errors go to `errors`.
@@ -26,6 +30,9 @@ std::string AdUsage();
 
 /// Adds the ad services with the three simulated networks to `engine`.
 void AddSimulatedAdNetworks(engine::Engine& engine, uint32_t seed, const AdArgs& args);
+
+/// Adds the component that shows the --ad-preview advert, when one was asked for.
+void AddAdPreview(engine::Scene& scene, const AdArgs& args);
 
 /// The local publisher settings service; stops when destroyed.
 class LocalPublisher {
