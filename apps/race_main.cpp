@@ -78,15 +78,18 @@ int main(int argc, char** argv) {
       return 1;
     }
   }
+  // The network, for the game backend; its answers arrive at the start of a frame (headless: always
+  // the frame after the request, so a run replays the same with any network).
+  engine::HttpClient& http = engine.AddSystem(std::make_unique<engine::HttpClient>(
+      options.headless ? engine::HttpDelivery::NextFrame : engine::HttpDelivery::WhenFinished));
   if (hold.hold) InstallHeldFinger(engine);
-  // The network (publisher settings, connectivity probe) and the desktop's simulated ad networks;
-  // their answers reach the game at the start of a frame.
-  engine::HttpClient& http = engine.AddSystem(std::make_unique<engine::HttpClient>());
+  // The desktop's simulated ad networks; their answers reach the game at the start of a frame.
   AddSimulatedAdNetworks(engine, seed, adArgs);
   std::unique_ptr<LocalPublisher> publisher = adArgs.localPublisher ? LocalPublisher::Start() : nullptr;
   GameStartOptions game;
   if (publisher) game.publisherAddress = publisher->Address();
   game.remoteConfigPath = options.remoteConfig;
+  game.onlineSettingsPath = options.online;
   game.tunes = options.tunes;
   if (options.trace)
     game.trace = [](std::string_view line) {
@@ -97,6 +100,7 @@ int main(int argc, char** argv) {
   bool autoplayCompleted = false;
   AutoplayOptions autoplayOptions;
   autoplayOptions.seasons = autoplay.seasons;
+  autoplayOptions.maxRaces = autoplay.maxRaces;
   autoplayOptions.trace = game.trace;
   autoplayOptions.onFinished = [&engine, &autoplayCompleted](bool completed, const std::string& reason) {
     autoplayCompleted = completed;
@@ -132,11 +136,12 @@ int main(int argc, char** argv) {
   for (int64_t i = 0; (frames < 0 || i < frames) && !engine.QuitRequested(); ++i) {
     if (!options.screenshot.empty() && i == frames - 1)
       engine::ScreenCapture::Request([&](const engine::Image& image) { shotWritten = image.WritePng(options.screenshot); });
-    // Headless runs keep step with the network: an exchange sent in one frame is answered at the
-    // start of the next, however long it took, so a seed replays.
-    if (options.headless && http.Pending() > 0) http.WaitForCompletion(std::chrono::seconds(30));
     engine.RunFrame();
   }
+  // A report sent on the last frames (a season completed as an autoplay ends) gets a moment to
+  // arrive; the game never waits for the backend while it runs.
+  http.WaitForCompletion(std::chrono::seconds(2));
+  http.DeliverCompleted();
   if (!options.screenshot.empty()) {
     if (!shotWritten) {
       std::fprintf(stderr, "race: no screenshot written to %s\n", options.screenshot.c_str());

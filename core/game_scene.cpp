@@ -13,6 +13,8 @@
 #include "engine/scene/scene.h"
 #include "engine/store/key_value_store.h"
 #include "levels/level_data_file.h"
+#include "online/backend_manager.h"
+#include "online/online_settings.h"
 #include "race/game_play_manager.h"
 #include "ui/loading_panel.h"
 #include "util/basic_coroutine_handler.h"
@@ -35,6 +37,15 @@ std::shared_ptr<RemoteConfig> MakeRemoteSource(const GameStartOptions& options) 
   if (!path.empty()) source->LoadFile(path);
   for (const std::string& tune : options.tunes) source->AddTune(tune);
   return source;
+}
+
+OnlineSettings LoadOnline(const GameStartOptions& options) {
+  std::string path = options.onlineSettingsPath.empty() ? DefaultOnlineSettingsPath(engine::Prefs::Get().Path())
+                                                        : options.onlineSettingsPath;
+  engine::Result<OnlineSettings> settings = LoadOnlineSettings(path);
+  if (settings) return *settings;
+  engine::Log::Warning("Online settings {}; the game plays offline", settings.Error());
+  return {};
 }
 
 }  // namespace
@@ -67,6 +78,7 @@ void BuildGameScene(engine::Scene& scene, const GameStartOptions& options) {
   }
   AddAdObjects(scene, std::move(publisher), options.trace);
 
+  scene.CreateObject("BackendManager").AddComponent<BackendManager>().SetSettings(LoadOnline(options));
   scene.CreateObject("GamePlayManager").AddComponent<GamePlayManager>();
   scene.CreateObject("LoadingPanel").AddComponent<GameUI::LoadingPanel>();
 }

@@ -7,7 +7,6 @@
 #include "engine/core/log.h"
 #include "engine/core/random.h"
 #include "engine/scene/scene.h"
-#include "levels/hammer_swing.h"
 #include "levels/stage_tags.h"
 #include "util/single_instance.h"
 
@@ -51,6 +50,8 @@ void LevelManager::CreateLevel(const LevelPtr& levelData, bool isBonusLevel) {
     CurrentLevel = CreateTestLevel();
   }
 
+  if (_stages.empty() || !_stages.back() || !_stages.back()->finalStage)
+    engine::Log::Warning("LevelManager: level {} has no finish stage; its race cannot end", CurrentLevel->levelId);
   LiftLevel();
   engine::Log::Info("current level: {}", CurrentLevel->levelId);
   for (const auto& stage : _stages)
@@ -72,6 +73,11 @@ void LevelManager::LiftLevel() {
 LevelPtr LevelManager::CreateCurrentLevel(const LevelPtr& levelData) {
   levelData->levelType = LevelType::NormalLevel;
   stageCount = static_cast<int>(levelData->obstacleIds.size());
+  if (stageCount > kMaxStagesPerLevel) {
+    engine::Log::Warning("Level {}: {} stages are more than a level may have; the first {} are built",
+                         levelData->levelId, stageCount, kMaxStagesPerLevel);
+    stageCount = kMaxStagesPerLevel;
+  }
   Vec3 position, direction = Vec3::Forward();
   PlaceStage(templates.startStage.Get(), "Initial Stage", position, direction);
 
@@ -124,7 +130,7 @@ LevelPtr LevelManager::CreateTestLevel() {
   level->levelType = LevelType::TestLevel;
   std::vector<const StageScript*> all;
   for (const auto& stage : templates.stages)
-    if (const StageScript* s = stage.Get()) {
+    if (const StageScript* s = stage.Get(); s && static_cast<int>(all.size()) < kMaxStagesPerLevel) {
       all.push_back(s);
       level->obstacleIds.push_back(s->stageId);
     }
@@ -155,7 +161,6 @@ StageScript* LevelManager::PlaceStage(const StageScript* stage, const std::strin
   }
   engine::GameObject& copy = GetScene().Instantiate(stage->Owner(), &GetTransform());
   copy.SetActive(true);  // templates are kept switched off; the copy wakes here
-  HammerSwing::AttachAll(copy);
   StageScript* placed = copy.GetComponent<StageScript>();
   placed->SetPositionAndRotation(position, direction);
   copy.SetName(name);

@@ -23,16 +23,41 @@ const std::set<std::string_view> kTags = {"Untagged", "Obstacle", "Ground", "Ram
                                           "BonusSuccess"};
 const std::set<std::string_view> kRoles = {"", "positionFinder", "zipStart", "zipFinish", "rampSimulation"};
 
+// A stretch of track ends at a segment of its track; no authored track has more than a few dozen.
+constexpr int kMaxSegments = 100000;
+
+// Marker values whose readers trust them: a hammer swinging every 1e-30 s (or never) makes a
+// stage nobody can cross, and no warning would ever say why.
+struct MarkerLimit {
+  std::string_view type;
+  std::string_view field;
+  float min, max;
+};
+constexpr MarkerLimit kMarkerLimits[] = {
+    {"HammerSwing", "period", 0.2f, 600.0f},
+    {"HammerSwing", "angle", -360.0f, 360.0f},
+};
+
+std::string Number(float value) {
+  std::string text = std::to_string(value);
+  text.erase(text.find_last_not_of('0') + 1);
+  if (!text.empty() && text.back() == '.') text.pop_back();
+  return text;
+}
+
 bool IsCheckPointTag(const std::string& tag) { return tag == "AiDecisionPoint" || tag == "ObstacleTransparencyPoint"; }
 
-// Flattens a number, a bool, or a (nested) array of numbers into `out`; false on anything else.
+// Flattens a number, a bool, or a (nested) array of numbers into `out`; false on anything else,
+// including numbers a float cannot hold (1e308 would become infinity and poison the track).
 bool Flatten(const engine::json::Value& v, std::vector<float>& out) {
   if (v.is_boolean()) {
     out.push_back(v.get<bool>() ? 1.0f : 0.0f);
     return true;
   }
   if (v.is_number()) {
-    out.push_back(v.get<float>());
+    float f = static_cast<float>(v.get<double>());
+    if (!std::isfinite(f)) return false;
+    out.push_back(f);
     return true;
   }
   if (!v.is_array()) return false;
@@ -86,7 +111,7 @@ class Reader {
     for (const auto& p : *points) {
       std::vector<float> xyz;
       if (!Flatten(p, xyz) || xyz.size() != 3 || !p.is_array()) {
-        r.Fail("points", "expected every point as an array of 3 numbers");
+        r.Fail("points", "expected every point as an array of 3 finite numbers");
         return;
       }
       t_.points.emplace_back(xyz[0], xyz[1], xyz[2]);
@@ -113,9 +138,13 @@ class Reader {
     } else if (!type.empty()) {
       r.Fail("moveType", "unknown move type \"" + type + "\"");
     }
-    entry.animationRange = {static_cast<int32_t>(range.x), static_cast<int32_t>(range.y)};
-    if (haveRange && (range.x < 0 || range.y <= range.x)) r.Fail("range", "expected [first, end) with 0 <= first < end");
-    if (!std::isfinite(entry.speedFactor) || entry.speedFactor < 0.0f) r.Fail("speedFactor", "must be 0 or more");
+    // The range is checked before it becomes integers: a float beyond int's range has no int.
+    if (haveRange && (!(range.x >= 0) || !(range.y > range.x) || range.y > kMaxSegments))
+      r.Fail("range", "expected [first, end) with 0 <= first < end <= " + std::to_string(kMaxSegments));
+    else
+      entry.animationRange = {static_cast<int32_t>(range.x), static_cast<int32_t>(range.y)};
+    // A stretch at speed 0 holds every racer on it for ever.
+    if (!std::isfinite(entry.speedFactor) || !(entry.speedFactor > 0.0f)) r.Fail("speedFactor", "must be above 0");
     t_.movement.push_back(entry);
   }
 
@@ -130,7 +159,8 @@ class Reader {
   void Ramp(RecordReader& r) {
     r.Required("recording", t_.ramp.recording);
     r.Optional("gravity", t_.ramp.gravity);
-    r.Optional("moveSpeed", t_.ramp.moveSpeed);
+    if (r.Optional("moveSpeed", t_.ramp.moveSpeed) && !(t_.ramp.moveSpeed > 0.0f))
+      r.Fail("moveSpeed", "must be above 0");
   }
 
   void Zipline(RecordReader& r) {
@@ -158,7 +188,63 @@ class Reader {
     r.Object("collider", [&](RecordReader& c) { Collider(c, n); }, Presence::Optional);
     if (r.Has("marker")) Marker(r, n.marker);
     r.Array("children", [&](RecordReader& c, size_t) { n.children.push_back(Node(c, false)); }, Presence::Optional);
+    n.animation.present = r.Object("animation", [&](RecordReader& a) { Animation(a, n); }, Presence::Optional);
     return n;
+  }
+
+  // An obstacle's property tracks. Every track names an object below the node (or the node
+  // itself), so a renamed part is caught here rather than standing still in a race.
+  void Animation(RecordReader& r, StageNodeDef& node) {
+    StageAnimationDef& a = node.animation;
+    r.Enum("loopType", a.loopType, {{"Loop", 0}, {"PingPong", 1}, {"Once", 2}}, Presence::Optional);
+    if (r.Optional("speedFactor", a.speedFactor) && !(a.speedFactor > 0.0f && std::isfinite(a.speedFactor)))
+      r.Fail("speedFactor", "must be above 0");
+    r.Optional("animatePhysics", a.animatePhysics);
+    r.Optional("autoStart", a.autoStart);
+    r.Array("curve", [&](RecordReader& k, size_t) { CurveKey(k, a); }, Presence::Optional);
+    r.Array("tracks", [&](RecordReader& t, size_t) { a.tracks.push_back(AnimationTrack(t, node)); });
+    if (a.tracks.empty()) r.Fail("tracks", "needs at least one track");
+  }
+
+  void CurveKey(RecordReader& r, StageAnimationDef& a) {
+    engine::Keyframe key;
+    r.Required("time", key.time);
+    r.Required("value", key.value);
+    r.Optional("inTangent", key.inTangent);
+    r.Optional("outTangent", key.outTangent);
+    if (!std::isfinite(key.time + key.value + key.inTangent + key.outTangent)) r.Fail("time", "keys must be finite numbers");
+    a.curve.push_back(key);
+  }
+
+  StageAnimationTrackDef AnimationTrack(RecordReader& r, const StageNodeDef& node) {
+    StageAnimationTrackDef t;
+    if (r.Optional("target", t.target) && !t.target.empty() && !HasPath(node, t.target))
+      r.Fail("target", "no object \"" + t.target + "\" below \"" + node.name + "\"");
+    r.Enum("type", t.animationType, {{"Move", 0}, {"Rotate", 1}, {"Scale", 2}});
+    r.Required("start", t.startValue);
+    r.Required("dest", t.destValue);
+    r.Optional("timeOffset", t.timeOffset);
+    r.Optional("delayOnStart", t.delayOnStart);
+    r.Optional("delayOnFinish", t.delayOnFinish);
+    r.Optional("incremental", t.incremental);
+    r.Optional("useDestValueAsDelta", t.useDestValueAsDelta);
+    r.Optional("localSpace", t.localSpace);
+    r.Optional("doNotAnimateX", t.doNotAnimateX);
+    r.Optional("doNotAnimateY", t.doNotAnimateY);
+    r.Optional("doNotAnimateZ", t.doNotAnimateZ);
+    if (!(t.timeOffset >= 0.0f && t.timeOffset <= 1.0f)) r.Fail("timeOffset", "must lie in [0, 1]");
+    if (!(t.delayOnStart >= 0.0f) || !std::isfinite(t.delayOnStart)) r.Fail("delayOnStart", "must be 0 or more");
+    if (!(t.delayOnFinish >= 0.0f) || !std::isfinite(t.delayOnFinish)) r.Fail("delayOnFinish", "must be 0 or more");
+    return t;
+  }
+
+  // A path of child names ("A/B") below `node`.
+  static bool HasPath(const StageNodeDef& node, std::string_view path) {
+    size_t slash = path.find('/');
+    std::string_view head = path.substr(0, slash);
+    for (const StageNodeDef& child : node.children)
+      if (child.name == head) return slash == std::string_view::npos || HasPath(child, path.substr(slash + 1));
+    return false;
   }
 
   void Mesh(RecordReader& r, StageMeshDef& m) {
@@ -210,6 +296,12 @@ class Reader {
       m.values.emplace_back(key, std::move(numbers));
     }
     if (m.type.empty()) r.Fail("marker", "needs a \"type\" name");
+    for (const auto& [key, numbers] : m.values)
+      for (const MarkerLimit& limit : kMarkerLimits)
+        if (m.type == limit.type && key == limit.field &&
+            (numbers.size() != 1 || !(numbers[0] >= limit.min && numbers[0] <= limit.max)))
+          r.Fail("marker", "value \"" + key + "\" of a " + m.type + " must lie in [" + Number(limit.min) + ", " +
+                               Number(limit.max) + "]");
   }
 
   void CheckRoles(RecordReader& r) {

@@ -51,7 +51,7 @@ std::vector<nlohmann::json> Events(const std::string& output, const std::string&
 // Wins that complete a season with the built-in season table "3,10000".
 int SeasonLength(int season) { return season < 3 ? 1 : 2; }
 
-const char* kArgs = "--headless --autoplay --seasons 5 --seed 11 --prefs :memory: --trace --tune BonusLevelOn=0";
+const char* kArgs = "--headless --autoplay --seasons 5 --seed 5 --prefs :memory: --trace --tune BonusLevelOn=0";
 
 TEST(Autoplay, FiveSeasonsFollowTheSeasonRulesAndReplayWithTheSameSeed) {
   AppRun first = RunRace(kArgs);
@@ -110,6 +110,16 @@ TEST(Autoplay, ADueBonusLevelStopsTheRunWithAClearMessage) {
   AppRun run = RunRace("--headless --autoplay --seasons 3 --seed 11 --prefs :memory:");
   EXPECT_NE(run.status, 0);
   EXPECT_NE(run.output.find("--tune BonusLevelOn=0"), std::string::npos) << run.output;
+}
+
+// A player who keeps losing one level would race it for ever: the run has an overall bound and
+// ends with a report and a failing exit status.
+TEST(Autoplay, ARunThatCannotCompleteItsSeasonsEndsAtItsRaceBound) {
+  AppRun run = RunRace("--headless --autoplay --seasons 5 --max-races 2 --seed 11 --prefs :memory: --tune BonusLevelOn=0");
+  EXPECT_NE(run.status, 0);
+  EXPECT_NE(run.output.find("race: autoplay stopped: 2 races without completing 5 seasons (the bound is 2 races)"),
+            std::string::npos)
+      << run.output;
 }
 
 }  // namespace
