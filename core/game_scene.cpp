@@ -4,6 +4,8 @@
 #include <memory>
 
 #include "ads/ads_scene.h"
+#include "audio/game_sounds.h"
+#include "audio/race_sounds.h"
 #include "core/firebase_controller.h"
 #include "core/game_manager.h"
 #include "core/game_trace.h"
@@ -80,5 +82,8 @@ void BuildGameScene(engine::Scene& scene, const GameStartOptions& options) {
 
   scene.CreateObject("BackendManager").AddComponent<BackendManager>().SetSettings(LoadOnline(options));
   scene.CreateObject("GamePlayManager").AddComponent<GamePlayManager>();
+  engine::GameObject& sounds = scene.CreateObject("GameSounds");
+  sounds.AddComponent<GameSounds>();
+  sounds.AddComponent<RaceSounds>();
   scene.CreateObject("LoadingPanel").AddComponent<GameUI::LoadingPanel>();
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -179,14 +180,18 @@ TEST(SimulatedAdNetwork, AFullScreenAdvertFailsToShowWithoutAPresenter) {
 }
 
 TEST(SimulatedAdNetwork, ADisposedSlotRaisesNothingMore) {
-  Fixture f;
-  auto ad = f.network->CreateInterstitial("unit");
-  f.Listen(*ad);
-  ad->Load();
-  ad->Dispose();
-  f.Advance(2.0);
-  EXPECT_TRUE(f.events.empty());
-  EXPECT_FALSE(ad->IsLoaded());
+  for (int i = 0; i < 20; ++i) {  // the answer may be on its way while Dispose runs
+    Fixture f;
+    std::atomic<int> calls{0};
+    auto ad = f.network->CreateInterstitial("unit");
+    ad->SetListener([&](const AdEvent&) { ++calls; });
+    ad->Load();
+    ad->Dispose();
+    int atDispose = calls;
+    f.Advance(2.0);
+    EXPECT_EQ(calls, atDispose);
+    EXPECT_FALSE(ad->IsLoaded());
+  }
 }
 
 TEST(SimulatedAdNetwork, ABannerStaysLoadedAndShowsThroughThePresenter) {
