@@ -3,6 +3,9 @@
 #include <filesystem>
 #include <memory>
 
+#include "ads/ads_scene.h"
+#include "audio/game_sounds.h"
+#include "audio/race_sounds.h"
 #include "core/firebase_controller.h"
 #include "core/game_manager.h"
 #include "core/game_trace.h"
@@ -70,7 +73,17 @@ void BuildGameScene(engine::Scene& scene, const GameStartOptions& options) {
   }
   if (trace) trace->LevelAssetLoaded(path, loaded.data.get());
 
+  PublisherConfig publisher = PublisherConfig::Load(PublisherConfig::DefaultPath());
+  if (!options.publisherAddress.empty()) {
+    publisher.serviceAddress = options.publisherAddress;
+    publisher.probeAddress = options.publisherAddress + "/generate_204";
+  }
+  AddAdObjects(scene, std::move(publisher), options.trace);
+
   scene.CreateObject("BackendManager").AddComponent<BackendManager>().SetSettings(LoadOnline(options));
   scene.CreateObject("GamePlayManager").AddComponent<GamePlayManager>();
+  engine::GameObject& sounds = scene.CreateObject("GameSounds");
+  sounds.AddComponent<GameSounds>();
+  sounds.AddComponent<RaceSounds>();
   scene.CreateObject("LoadingPanel").AddComponent<GameUI::LoadingPanel>();
 }
