@@ -88,7 +88,7 @@ TEST_F(SmallReferencesTest, ABadPictureIsDroppedWithAWarning) {
   const Case cases[] = {
       {"too many pixels", tooManyPixels, "pixels, more than"},
       {"too many bytes", std::string(30000, 'x'), "too large"},
-      {"not a picture", "<html>promo</html>", "not a PNG or JPEG"},
+      {"not a picture", "<html>promo</html>", "not a PNG"},
       {"truncated", truncated, "broken picture"},
   };
   for (const Case& c : cases) {

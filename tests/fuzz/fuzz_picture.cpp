@@ -1,4 +1,4 @@
-// A downloaded promotion picture: the limits are checked before decoding, then PNG or JPEG.
+// A downloaded promotion picture: the limits are checked before decoding, then PNG only.
 
 #include "engine/render/image_decoder.h"
 #include "engine/render/texture.h"

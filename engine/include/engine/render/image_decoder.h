@@ -1,7 +1,7 @@
 #pragma once
-// Turns the bytes of a downloaded PNG or JPEG into a texture, within limits checked before any
+// Turns the bytes of a downloaded PNG into a texture, within limits checked before any
 // pixel is decoded: the byte count, then the picture's size read from its header. Anything else
-// (another format, a broken or truncated file, a picture over the limits) gives no texture and
+// (another format, JPEG included, a broken or truncated file, a picture over the limits) gives no texture and
 // says why.
 
 #include <cstddef>
