@@ -145,6 +145,9 @@ void RaceAutoplay::BeginRace() {
   // replays it.
   hesitation_ = engine::Random::Value() < kHesitationChance ? engine::Random::Range(kMinHesitation, kMaxHesitation) : 0.0f;
   hesitationLeft_ = -1.0f;
+  moves_.Clear();
+  for (const auto& ref : race->GetActiveActors())
+    if (ActorControllerBase* racer = ref.Get()) moves_.Watch(*racer);
   race->StartGame();
   phase_ = Phase::Racing;
   phaseTime_ = 0.0f;
@@ -166,12 +169,9 @@ void RaceAutoplay::HoldFinger() {
     Touch(false);
     return;
   }
-  StageScript* stage = player->CurrentStage();
-  bool atSwing = stage && stage->GetAnimationDataForDistance(player->CurrentDistanceInStage()).moveType == MoveType::swing;
-  swingTapTimer_ += engine::Time::DeltaTime();
   // A tap at a swing is a quick lift and press; the finger is down again within the frame, so the
   // run goes on.
-  if (fingerDown_ && atSwing && swingTapTimer_ >= kSwingTapInterval) Touch(false);
+  if (fingerDown_ && swingTapper_.ShouldTap(*player)) Touch(false);
   if (!fingerDown_) Touch(true);
   ToolScripts::TouchInput input;
   input.Phase = ToolScripts::TouchInput::TouchPhase::Moved;
@@ -184,7 +184,6 @@ void RaceAutoplay::Touch(bool down) {
   ToolScripts::TouchInput input;
   input.Phase = down ? ToolScripts::TouchInput::TouchPhase::Started : ToolScripts::TouchInput::TouchPhase::Ended;
   fingerDown_ = down;
-  swingTapTimer_ = 0.0f;
   if (down) {
     touch->onTouchBegan.Invoke(input);
   } else {

@@ -18,6 +18,8 @@
 #include "core/game_finish_state.h"
 #include "core/level.h"
 #include "engine/core/event.h"
+#include "drivers/move_trace.h"
+#include "drivers/swing_tapper.h"
 #include "engine/scene/component.h"
 
 struct AutoplayOptions {
@@ -60,7 +62,8 @@ class RaceAutoplay : public engine::Component {
   /// The finger goes down this long before the countdown ends.
   static constexpr float kPressBeforeStart = 0.5f;
   /// Seconds between taps while the player stands at a swing.
-  static constexpr float kSwingTapInterval = 0.25f;
+  /// Share of swing attempts the player mistimes.
+  static constexpr float kSwingMistakeChance = 0.3f;
 
   int CompletedSeasons() const { return completedSeasons_; }
   int RacesPlayed() const { return races_; }
@@ -91,7 +94,8 @@ class RaceAutoplay : public engine::Component {
   Phase phase_ = Phase::WaitingForMenu;
   float phaseTime_ = 0.0f;
   bool fingerDown_ = false;
-  float swingTapTimer_ = 0.0f;
+  SwingTapper swingTapper_{kSwingMistakeChance};
+  MoveTrace moves_{[this](std::string_view event, const std::string& fields) { Emit(event, fields); }};
   float hesitation_ = 0.0f;
   float hesitationLeft_ = -1.0f;
   bool finished_ = false;
