@@ -13,7 +13,7 @@
 #include "engine/store/key_value_store.h"
 #include "levels/level_data_file.h"
 #include "race/game_play_manager.h"
-#include "ui/loading_panel.h"
+#include "ui/user_interface.h"
 #include "util/basic_coroutine_handler.h"
 
 namespace {
@@ -60,5 +60,5 @@ void BuildGameScene(engine::Scene& scene, const GameStartOptions& options) {
   if (trace) trace->LevelAssetLoaded(path, loaded.data.get());
 
   scene.CreateObject("GamePlayManager").AddComponent<GamePlayManager>();
-  scene.CreateObject("LoadingPanel").AddComponent<GameUI::LoadingPanel>();
+  GameUI::BuildUserInterface(scene);
 }

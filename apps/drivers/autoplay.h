@@ -1,9 +1,10 @@
 #pragma once
 // Plays the game as a player would, for headless runs and for watching in the window: it taps
-// the main menu to start each race, holds the finger down to run (tapping again at swings), and
-// on each result picks the natural choice: the next level after a won stage, the completed
-// season after a won season, another try after a loss. The search screen, countdown and result
-// screens do not exist yet, so it also stands in for their waits. It stops after a number of
+// the main menu's tap area (after accepting the terms) through the scripted input at its place on
+// the screen, holds the finger down to run (tapping again at swings) once the countdown started the
+// race, and on each result presses the result screen's button, which takes the natural choice: the
+// next level after a won stage, the completed season after a won season, another try after a
+// loss. It stops after a number of
 // completed seasons, or when it meets a bonus level (which it cannot play yet) or a race that
 // does not end.
 //
@@ -17,6 +18,13 @@
 #include "core/level.h"
 #include "engine/core/event.h"
 #include "engine/scene/component.h"
+
+namespace engine {
+class ScriptedInput;
+}
+namespace engine::ui {
+class Element;
+}
 
 struct AutoplayOptions {
   /// Completed seasons after which the run ends.
@@ -41,15 +49,12 @@ class RaceAutoplay : public engine::Component {
 
   /// Seconds of game time a race may take before the run gives up on it.
   static constexpr float kRaceTimeout = 600.0f;
-  /// Stand-ins for the search screen and countdown, and for reading a result screen.
-  static constexpr float kSearchAndCountdown = 2.0f;
+  /// Seconds spent reading a result screen before pressing its button.
   static constexpr float kResultScreen = 1.0f;
   /// Chance that the player hesitates once in a race, and for how long (seconds).
   static constexpr float kHesitationChance = 0.4f;
   static constexpr float kMinHesitation = 0.5f;
   static constexpr float kMaxHesitation = 2.0f;
-  /// The finger goes down this long before the countdown ends.
-  static constexpr float kPressBeforeStart = 0.5f;
   /// Seconds between taps while the player stands at a swing.
   static constexpr float kSwingTapInterval = 0.25f;
 
@@ -64,6 +69,8 @@ class RaceAutoplay : public engine::Component {
   enum class Phase { WaitingForMenu, Searching, Racing, Result, Done };
 
   void TapMainMenu();
+  /// Taps `control` through the scripted input at a point where a press reaches it.
+  void PressAt(const engine::ui::Element& control);
   void BeginRace();
   void HoldFinger();
   /// Puts the finger down or lifts it (nothing when it already is).
@@ -87,4 +94,5 @@ class RaceAutoplay : public engine::Component {
   int aiPowerBefore_ = 0;
   int levelIdOfSeason_ = -1;
   engine::Subscription searching_, result_, season_;
+  engine::ScriptedInput* script_ = nullptr;
 };

@@ -1,0 +1,110 @@
+#include "ui/stand_in_panels.h"
+
+#include <fmt/format.h>
+
+#include "core/game_finish_state.h"
+#include "core/game_manager.h"
+#include "core/season_manager.h"
+#include "engine/ui/button.h"
+#include "engine/ui/text.h"
+#include "race/actor_controller_base.h"
+#include "race/game_play_manager.h"
+#include "ui/ui_manager.h"
+#include "util/single_instance.h"
+
+namespace GameUI {
+namespace {
+
+engine::ui::Text* TextAt(engine::ui::Element& e) { return e.GetText() ? e.GetText() : &e.AddText(); }
+
+engine::ui::Button& ButtonAt(engine::ui::Element& e) {
+  if (auto* b = e.Get<engine::ui::Button>()) return *b;
+  return e.Add<engine::ui::Button>();
+}
+
+}  // namespace
+
+void SearchingUi::Show(bool value) {
+  UiPanelBase::Show(value);
+  StopRoutine(routine_);
+  if (value) routine_ = StartRoutine(Search());
+}
+
+engine::Routine SearchingUi::Search() {
+  co_await engine::Seconds(kSearchSeconds);
+  // The real search screen shows the opponents joining one by one.
+  if (GamePlayManager* race = GamePlayManager::Instance.Get())
+    for (const auto& ref : race->GetActiveActors())
+      if (ActorControllerBase* racer = ref.Get()) racer->SetVisible(true);
+  if (onCompleted_) onCompleted_();
+}
+
+void GamePlayUi::Show(bool value) {
+  UiPanelBase::Show(value);
+  StopRoutine(routine_);
+  if (value) routine_ = StartRoutine(CountDown());
+}
+
+engine::Routine GamePlayUi::CountDown() {
+  engine::ui::Text* text = TextAt(Part("countDown"));
+  for (const char* step : {"3", "2", "1", "GO!"}) {
+    text->SetText(step);
+    co_await engine::Seconds(kStepSeconds);
+    if (step[0] == '1') onCountDownCompleted.Invoke();
+  }
+  text->SetText("");
+}
+
+void LevelCompletedUi::Init() {
+  continueButton = &ButtonAt(Part("continue"));
+  continueButton->onClick.AddListener([] {
+    if (GameManager* game = GameManager::Instance.Get())
+      game->SetUserActionOnFinish(NaturalChoice(SeasonManager::Instance().GameFinishState));
+  });
+}
+
+void LevelCompletedUi::UpdateFinishUi(LevelPtr, int rank) {
+  GameFinishState state = SeasonManager::Instance().GameFinishState;
+  TextAt(Part("title"))->SetText(state == GameFinishState::Failed ? "The last one is eliminated" : fmt::format("Place {}", rank));
+  const char* label = state == GameFinishState::SeasonCompleted ? "Complete season"
+                      : state == GameFinishState::LevelCompleted ? "Next level" : "Try again";
+  TextAt(Part("continue/label"))->SetText(label);
+}
+
+void BonusLoadingUi::Show(bool value) {
+  UiPanelBase::Show(value);
+  StopRoutine(routine_);
+  if (value) routine_ = StartRoutine(Loading());
+}
+
+engine::Routine BonusLoadingUi::Loading() {
+  co_await engine::Seconds(kLoadingTime);
+  onBonusLevelLoaded.Invoke();
+}
+
+void BonusFinishUi::Init() {
+  ButtonAt(Part("exit")).onClick.AddListener([] {
+    if (GameManager* game = GameManager::Instance.Get()) game->SetUserActionOnFinish(UserActionOnFinish::Exit);
+  });
+}
+
+void BonusFinishUi::SetupPanel(int completedActor) {
+  TextAt(Part("title"))->SetText(fmt::format("{} racers reached the finish", completedActor));
+}
+
+void SettingsPanel::Init() {
+  ButtonAt(Part("close")).onClick.AddListener([] {
+    if (UiManager* ui = UiManager::Instance.Get()) ui->ShowPanel(UiPanelType::Previous);
+  });
+}
+
+void StoreManager::Awake() { ToolScripts::ClaimSingleInstance(Instance, *this); }
+void StoreManager::OnDestroy() { ToolScripts::ReleaseSingleInstance(Instance, *this); }
+
+void StoreManager::Show(bool value) {
+  if (!root) return;
+  root->Group().SetVisible(value);
+  root->GroupChanged();
+}
+
+}  // namespace GameUI
