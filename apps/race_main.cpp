@@ -8,6 +8,7 @@
 #include "engine/app/engine.h"
 #include "engine/core/log.h"
 #include "engine/core/random.h"
+#include "engine/net/http_client.h"
 #include "engine/render/platform.h"
 #include "engine/render/screen_capture.h"
 #include "engine/store/key_value_store.h"
@@ -74,9 +75,14 @@ int main(int argc, char** argv) {
       return 1;
     }
   }
+  // The network, for the game backend; its answers arrive at the start of a frame (headless: always
+  // the frame after the request, so a run replays the same with any network).
+  engine::HttpClient& http = engine.AddSystem(std::make_unique<engine::HttpClient>(
+      options.headless ? engine::HttpDelivery::NextFrame : engine::HttpDelivery::WhenFinished));
   if (hold.hold) InstallHeldFinger(engine);
   GameStartOptions game;
   game.remoteConfigPath = options.remoteConfig;
+  game.onlineSettingsPath = options.online;
   game.tunes = options.tunes;
   if (options.trace)
     game.trace = [](std::string_view line) {
@@ -87,6 +93,7 @@ int main(int argc, char** argv) {
   bool autoplayCompleted = false;
   AutoplayOptions autoplayOptions;
   autoplayOptions.seasons = autoplay.seasons;
+  autoplayOptions.maxRaces = autoplay.maxRaces;
   autoplayOptions.trace = game.trace;
   autoplayOptions.onFinished = [&engine, &autoplayCompleted](bool completed, const std::string& reason) {
     autoplayCompleted = completed;
@@ -121,6 +128,10 @@ int main(int argc, char** argv) {
       engine::ScreenCapture::Request([&](const engine::Image& image) { shotWritten = image.WritePng(options.screenshot); });
     engine.RunFrame();
   }
+  // A report sent on the last frames (a season completed as an autoplay ends) gets a moment to
+  // arrive; the game never waits for the backend while it runs.
+  http.WaitForCompletion(std::chrono::seconds(2));
+  http.DeliverCompleted();
   if (!options.screenshot.empty()) {
     if (!shotWritten) {
       std::fprintf(stderr, "race: no screenshot written to %s\n", options.screenshot.c_str());

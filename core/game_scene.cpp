@@ -12,6 +12,8 @@
 #include "engine/scene/scene.h"
 #include "engine/store/key_value_store.h"
 #include "levels/level_data_file.h"
+#include "online/backend_manager.h"
+#include "online/online_settings.h"
 #include "race/game_play_manager.h"
 #include "ui/user_interface.h"
 #include "util/basic_coroutine_handler.h"
@@ -34,6 +36,15 @@ std::shared_ptr<RemoteConfig> MakeRemoteSource(const GameStartOptions& options) 
   if (!path.empty()) source->LoadFile(path);
   for (const std::string& tune : options.tunes) source->AddTune(tune);
   return source;
+}
+
+OnlineSettings LoadOnline(const GameStartOptions& options) {
+  std::string path = options.onlineSettingsPath.empty() ? DefaultOnlineSettingsPath(engine::Prefs::Get().Path())
+                                                        : options.onlineSettingsPath;
+  engine::Result<OnlineSettings> settings = LoadOnlineSettings(path);
+  if (settings) return *settings;
+  engine::Log::Warning("Online settings {}; the game plays offline", settings.Error());
+  return {};
 }
 
 }  // namespace
@@ -59,6 +70,7 @@ void BuildGameScene(engine::Scene& scene, const GameStartOptions& options) {
   }
   if (trace) trace->LevelAssetLoaded(path, loaded.data.get());
 
+  scene.CreateObject("BackendManager").AddComponent<BackendManager>().SetSettings(LoadOnline(options));
   scene.CreateObject("GamePlayManager").AddComponent<GamePlayManager>();
   GameUI::BuildUserInterface(scene);
 }

@@ -18,6 +18,9 @@ struct GameStartOptions {
   /// A JSON file of remote-configuration values; empty = "remote_config.json" beside the store
   /// file, when there is one.
   std::string remoteConfigPath;
+  /// The online settings (game backend address and key, docs/online.md); empty = "online.json"
+  /// beside the store file, when there is one. Without settings the game plays offline.
+  std::string onlineSettingsPath;
   /// Single remote-configuration values, "KEY=VALUE", applied after the file.
   std::vector<std::string> tunes;
   /// Receives one JSON line per notable event (see docs/trace.md); empty = no trace.

@@ -69,4 +69,8 @@ inline constexpr StringKey ShowAdsHigh{"ShowAdsHigh_String", "10"};
 inline constexpr IntKey ShowAdsHighChance{"ShowAdsHigh_Int", 100};
 inline constexpr StringKey RatingUrl{"Rating_Url_String", ""};
 
+// Online services. The id the game-backend knows this installation by: random, made on the first
+// login (online/device_identity.h); absent until then.
+inline constexpr StringKey BackendDeviceId{"BackendDeviceId", ""};
+
 }  // namespace persisted

@@ -4,11 +4,11 @@
 #include <cmath>
 #include <fstream>
 #include <limits>
-#include <nlohmann/json.hpp>
 #include <sstream>
 
 #include "core/tuning_text.h"
 #include "engine/core/log.h"
+#include "engine/json/json_file.h"
 
 namespace {
 
@@ -169,10 +169,14 @@ bool RemoteConfig::LoadFile(const std::string& path) {
 }
 
 bool RemoteConfig::LoadText(std::string_view json, std::string_view source) {
-  nlohmann::json root = nlohmann::json::parse(json, nullptr, /*allow_exceptions=*/false);
-  if (root.is_discarded() || !root.is_object()) {
-    engine::Log::Warning("Remote config {}: {}; its values are not applied", source,
-                         root.is_discarded() ? "not valid JSON" : "not a JSON object of key -> value");
+  engine::Result<engine::json::Value> parsed = engine::json::Parse(json, source);
+  if (!parsed) {
+    engine::Log::Warning("Remote config {}; its values are not applied", parsed.Error());
+    return false;
+  }
+  const engine::json::Value& root = *parsed;
+  if (!root.is_object()) {
+    engine::Log::Warning("Remote config {}: not a JSON object of key -> value; its values are not applied", source);
     return false;
   }
   for (auto it = root.begin(); it != root.end(); ++it) {

@@ -51,6 +51,8 @@ void LevelManager::CreateLevel(const LevelPtr& levelData, bool isBonusLevel) {
     CurrentLevel = CreateTestLevel();
   }
 
+  if (_stages.empty() || !_stages.back() || !_stages.back()->finalStage)
+    engine::Log::Warning("LevelManager: level {} has no finish stage; its race cannot end", CurrentLevel->levelId);
   LiftLevel();
   engine::Log::Info("current level: {}", CurrentLevel->levelId);
   for (const auto& stage : _stages)
@@ -72,6 +74,11 @@ void LevelManager::LiftLevel() {
 LevelPtr LevelManager::CreateCurrentLevel(const LevelPtr& levelData) {
   levelData->levelType = LevelType::NormalLevel;
   stageCount = static_cast<int>(levelData->obstacleIds.size());
+  if (stageCount > kMaxStagesPerLevel) {
+    engine::Log::Warning("Level {}: {} stages are more than a level may have; the first {} are built",
+                         levelData->levelId, stageCount, kMaxStagesPerLevel);
+    stageCount = kMaxStagesPerLevel;
+  }
   Vec3 position, direction = Vec3::Forward();
   PlaceStage(templates.startStage.Get(), "Initial Stage", position, direction);
 
@@ -124,7 +131,7 @@ LevelPtr LevelManager::CreateTestLevel() {
   level->levelType = LevelType::TestLevel;
   std::vector<const StageScript*> all;
   for (const auto& stage : templates.stages)
-    if (const StageScript* s = stage.Get()) {
+    if (const StageScript* s = stage.Get(); s && static_cast<int>(all.size()) < kMaxStagesPerLevel) {
       all.push_back(s);
       level->obstacleIds.push_back(s->stageId);
     }

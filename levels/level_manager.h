@@ -21,6 +21,9 @@
 class LevelManager : public engine::Component {
  public:
   static inline engine::Ref<LevelManager> Instance;
+  /// Obstacle stages a level may have; the rest of a longer (tuned) list is left out with a
+  /// warning. Authored levels have two or three; the test level has every template.
+  static constexpr int kMaxStagesPerLevel = 64;
 
   /// Set in the editor; nothing reads it.
   std::shared_ptr<engine::Material> _materialInstance;

@@ -23,16 +23,41 @@ const std::set<std::string_view> kTags = {"Untagged", "Obstacle", "Ground", "Ram
                                           "BonusSuccess"};
 const std::set<std::string_view> kRoles = {"", "positionFinder", "zipStart", "zipFinish", "rampSimulation"};
 
+// A stretch of track ends at a segment of its track; no authored track has more than a few dozen.
+constexpr int kMaxSegments = 100000;
+
+// Marker values whose readers trust them: a hammer swinging every 1e-30 s (or never) makes a
+// stage nobody can cross, and no warning would ever say why.
+struct MarkerLimit {
+  std::string_view type;
+  std::string_view field;
+  float min, max;
+};
+constexpr MarkerLimit kMarkerLimits[] = {
+    {"HammerSwing", "period", 0.2f, 600.0f},
+    {"HammerSwing", "angle", -360.0f, 360.0f},
+};
+
+std::string Number(float value) {
+  std::string text = std::to_string(value);
+  text.erase(text.find_last_not_of('0') + 1);
+  if (!text.empty() && text.back() == '.') text.pop_back();
+  return text;
+}
+
 bool IsCheckPointTag(const std::string& tag) { return tag == "AiDecisionPoint" || tag == "ObstacleTransparencyPoint"; }
 
-// Flattens a number, a bool, or a (nested) array of numbers into `out`; false on anything else.
+// Flattens a number, a bool, or a (nested) array of numbers into `out`; false on anything else,
+// including numbers a float cannot hold (1e308 would become infinity and poison the track).
 bool Flatten(const engine::json::Value& v, std::vector<float>& out) {
   if (v.is_boolean()) {
     out.push_back(v.get<bool>() ? 1.0f : 0.0f);
     return true;
   }
   if (v.is_number()) {
-    out.push_back(v.get<float>());
+    float f = static_cast<float>(v.get<double>());
+    if (!std::isfinite(f)) return false;
+    out.push_back(f);
     return true;
   }
   if (!v.is_array()) return false;
@@ -86,7 +111,7 @@ class Reader {
     for (const auto& p : *points) {
       std::vector<float> xyz;
       if (!Flatten(p, xyz) || xyz.size() != 3 || !p.is_array()) {
-        r.Fail("points", "expected every point as an array of 3 numbers");
+        r.Fail("points", "expected every point as an array of 3 finite numbers");
         return;
       }
       t_.points.emplace_back(xyz[0], xyz[1], xyz[2]);
@@ -113,9 +138,13 @@ class Reader {
     } else if (!type.empty()) {
       r.Fail("moveType", "unknown move type \"" + type + "\"");
     }
-    entry.animationRange = {static_cast<int32_t>(range.x), static_cast<int32_t>(range.y)};
-    if (haveRange && (range.x < 0 || range.y <= range.x)) r.Fail("range", "expected [first, end) with 0 <= first < end");
-    if (!std::isfinite(entry.speedFactor) || entry.speedFactor < 0.0f) r.Fail("speedFactor", "must be 0 or more");
+    // The range is checked before it becomes integers: a float beyond int's range has no int.
+    if (haveRange && (!(range.x >= 0) || !(range.y > range.x) || range.y > kMaxSegments))
+      r.Fail("range", "expected [first, end) with 0 <= first < end <= " + std::to_string(kMaxSegments));
+    else
+      entry.animationRange = {static_cast<int32_t>(range.x), static_cast<int32_t>(range.y)};
+    // A stretch at speed 0 holds every racer on it for ever.
+    if (!std::isfinite(entry.speedFactor) || !(entry.speedFactor > 0.0f)) r.Fail("speedFactor", "must be above 0");
     t_.movement.push_back(entry);
   }
 
@@ -130,7 +159,8 @@ class Reader {
   void Ramp(RecordReader& r) {
     r.Required("recording", t_.ramp.recording);
     r.Optional("gravity", t_.ramp.gravity);
-    r.Optional("moveSpeed", t_.ramp.moveSpeed);
+    if (r.Optional("moveSpeed", t_.ramp.moveSpeed) && !(t_.ramp.moveSpeed > 0.0f))
+      r.Fail("moveSpeed", "must be above 0");
   }
 
   void Zipline(RecordReader& r) {
@@ -210,6 +240,12 @@ class Reader {
       m.values.emplace_back(key, std::move(numbers));
     }
     if (m.type.empty()) r.Fail("marker", "needs a \"type\" name");
+    for (const auto& [key, numbers] : m.values)
+      for (const MarkerLimit& limit : kMarkerLimits)
+        if (m.type == limit.type && key == limit.field &&
+            (numbers.size() != 1 || !(numbers[0] >= limit.min && numbers[0] <= limit.max)))
+          r.Fail("marker", "value \"" + key + "\" of a " + m.type + " must lie in [" + Number(limit.min) + ", " +
+                               Number(limit.max) + "]");
   }
 
   void CheckRoles(RecordReader& r) {

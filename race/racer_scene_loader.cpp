@@ -40,7 +40,9 @@ void ReadAnim(RecordReader& r, MoveAnimDefinition& a) {
 void ReadRacer(RecordReader& r, RacerDefinition& racer) {
   r.Required("name", racer.name);
   r.Optional("player", racer.player);
-  r.Optional("actorSpeed", racer.actorSpeed);
+  // A racer that cannot move forward never finishes, and the race waits for it.
+  if (r.Optional("actorSpeed", racer.actorSpeed) && !(racer.actorSpeed > 0.0f))
+    r.Fail("actorSpeed", "must be above 0");
   r.Optional("finishAnimationId", racer.finishAnimationId);
   r.Array("characters", [&](RecordReader& c, size_t) {
     CharacterModelDefinition model;

@@ -34,6 +34,15 @@ AutoplayArgs ExtractAutoplayArgs(std::vector<std::string>& args, std::vector<std
   for (size_t i = 0; i < args.size(); ++i) {
     if (args[i] == "--autoplay") {
       out.enabled = true;
+    } else if (args[i] == "--max-races") {
+      const std::string* v = i + 1 < args.size() ? &args[++i] : nullptr;
+      int n = 0;
+      auto [end, ec] = v ? std::from_chars(v->data(), v->data() + v->size(), n) : std::from_chars_result{};
+      if (!v || ec != std::errc() || end != v->data() + v->size() || n < 1)
+        errors.push_back("--max-races expects a whole number of at least 1");
+      else
+        out.maxRaces = n;
+      seasonsGiven = true;
     } else if (args[i] == "--seasons") {
       const std::string* v = i + 1 < args.size() ? &args[++i] : nullptr;
       int n = 0;
@@ -47,14 +56,15 @@ AutoplayArgs ExtractAutoplayArgs(std::vector<std::string>& args, std::vector<std
       rest.push_back(args[i]);
     }
   }
-  if (!out.enabled && seasonsGiven) errors.push_back("--seasons needs --autoplay");
+  if (!out.enabled && seasonsGiven) errors.push_back("--seasons and --max-races need --autoplay");
   args = std::move(rest);
   return out;
 }
 
 std::string AutoplayUsage() {
   return "  --autoplay         play the game by itself (with --headless, until the seasons are done)\n"
-         "  --seasons N        with --autoplay: stop after N completed seasons (default 1)\n";
+         "  --seasons N        with --autoplay: stop after N completed seasons (default 1)\n"
+         "  --max-races N      with --autoplay: give up after N races (default 50 per season)\n";
 }
 
 namespace {
@@ -101,7 +111,7 @@ void RaceAutoplay::Update() {
       if (!fingerDown_ && ui && ui->CurrentPanel() == GameUI::UiPanelType::GamePlay) Touch(true);
       if (race->isGameStarted) {
         BeginRace();
-        HoldFinger();  // the finger was down when the countdown ended
+        if (!finished_) HoldFinger();  // the finger was down when the countdown ended
       }
       if (phaseTime_ > kRaceTimeout) Finish(false, "the search and countdown did not start a race");
       break;
@@ -153,6 +163,14 @@ void RaceAutoplay::PressAt(const engine::ui::Element& control) {
 }
 
 void RaceAutoplay::BeginRace() {
+  // A player who keeps losing one level would race it for ever; the run ends with a report.
+  const long long bound = options_.maxRaces > 0 ? options_.maxRaces
+                                                : static_cast<long long>(kRacesPerSeason) * options_.seasons;
+  if (races_ >= bound) {
+    Finish(false, fmt::format("{} races without completing {} {} (the bound is {} races)", races_, options_.seasons,
+                              options_.seasons == 1 ? "season" : "seasons", bound));
+    return;
+  }
   GamePlayManager* race = GamePlayManager::Instance.Get();
   GameManager* game = GameManager::Instance.Get();
   goldBefore_ = game ? game->GoldCount() : 0;

@@ -29,6 +29,9 @@ class Element;
 struct AutoplayOptions {
   /// Completed seasons after which the run ends.
   int seasons = 1;
+  /// Races after which the run gives up when its seasons are not done (a player who keeps losing
+  /// one level); 0 = kRacesPerSeason for each season asked for.
+  int maxRaces = 0;
   /// Receives the trace lines; empty = no trace.
   std::function<void(std::string_view)> trace;
   /// Called once when the run ends, with whether it completed its seasons.
@@ -39,6 +42,7 @@ struct AutoplayOptions {
 struct AutoplayArgs {
   bool enabled = false;
   int seasons = 1;
+  int maxRaces = 0;
 };
 AutoplayArgs ExtractAutoplayArgs(std::vector<std::string>& args, std::vector<std::string>& errors);
 std::string AutoplayUsage();
@@ -49,6 +53,9 @@ class RaceAutoplay : public engine::Component {
 
   /// Seconds of game time a race may take before the run gives up on it.
   static constexpr float kRaceTimeout = 600.0f;
+  /// Races a season may take before the run gives up: a season is at most two won races, so
+  /// this allows dozens of losses in every season.
+  static constexpr int kRacesPerSeason = 50;
   /// Seconds spent reading a result screen before pressing its button.
   static constexpr float kResultScreen = 1.0f;
   /// Chance that the player hesitates once in a race, and for how long (seconds).

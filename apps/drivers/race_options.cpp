@@ -73,6 +73,8 @@ RaceOptionsResult ParseRaceOptions(const std::vector<std::string>& args) {
       o.trace = true;
     } else if (a == "--remote-config") {
       if (const std::string* v = value("--remote-config")) o.remoteConfig = *v;
+    } else if (a == "--online") {
+      if (const std::string* v = value("--online")) o.online = *v;
     } else if (a == "--tune") {
       if (const std::string* v = value("--tune")) {
         if (v->find('=') == std::string::npos || v->front() == '=')
@@ -104,6 +106,8 @@ std::string RaceUsage() {
          "  --remote-config F  read remote-configuration values from the JSON file F\n"
          "                     (default: remote_config.json beside the --prefs file, if present)\n"
          "  --tune KEY=VALUE   set one remote-configuration value (repeatable; docs/tuning.md)\n"
+         "  --online F         read the game backend's address and key from the JSON file F\n"
+         "                     (default: online.json beside the --prefs file, if present; docs/online.md)\n"
          "  --showcase NAME    show a showcase scene instead of the game (characters)\n"
          "  --help             print this text\n";
 }

@@ -26,6 +26,8 @@ struct RaceOptions {
   bool trace = false;
   /// JSON file of remote-configuration values; empty = remote_config.json beside the store.
   std::string remoteConfig;
+  /// JSON file of online settings (game backend); empty = online.json beside the store.
+  std::string online;
   /// Single remote-configuration values, "KEY=VALUE", in command-line order.
   std::vector<std::string> tunes;
 

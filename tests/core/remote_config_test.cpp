@@ -86,7 +86,8 @@ TEST_F(CoreTest, ASpeedMultiplierOfZeroOrLessIsRefusedAndTheEarlierValueStays) {
 }
 
 TEST_F(CoreTest, AnUnreadableSourceDeliversNothing) {
-  for (const char* text : {"{not json", "[1, 2]", "\"LevelList\""}) {
+  const std::string deep = "{\"LevelList\": " + std::string(100000, '[') + std::string(100000, ']') + "}";
+  for (const char* text : {"{not json", "[1, 2]", "\"LevelList\"", deep.c_str()}) {
     FirebaseController::RestoreInitialValues();
     warnings.clear();
     RemoteConfig source;

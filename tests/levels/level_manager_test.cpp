@@ -199,6 +199,33 @@ TEST_F(LevelManagerTest, MissingTemplateOrDefinitionIsSkippedWithAWarning) {
   EXPECT_EQ(manager_->StageCountPlaced(), 5);
 }
 
+// A tuned list of 3,000 stage ids froze start-up for half a minute; a level is capped, with a
+// warning, and still ends on its finish stage.
+TEST_F(LevelManagerTest, ALevelBeyondTheStageCapIsCutWithAWarning) {
+  FirebaseController::FunStageFrequency = 0;
+  std::vector<std::string> warnings;
+  engine::Log::SetSink([&](engine::LogLevel level, std::string_view line) {
+    if (level == engine::LogLevel::Warning) warnings.emplace_back(line);
+  });
+  manager_->CreateLevel(MakeLevel(5, std::vector<int32_t>(3000, 2)), false);
+  EXPECT_EQ(manager_->StageCountPlaced(), LevelManager::kMaxStagesPerLevel + 2);
+  EXPECT_TRUE(manager_->GetStage(LevelManager::kMaxStagesPerLevel + 1)->finalStage);
+  ASSERT_EQ(warnings.size(), 1u);
+  EXPECT_EQ(warnings[0], "Level 5: 3000 stages are more than a level may have; the first 64 are built");
+}
+
+// With no finish template the race of a level could never end; the builder says so.
+TEST_F(LevelManagerTest, ALevelWithoutAFinishIsReported) {
+  std::vector<std::string> warnings;
+  engine::Log::SetSink([&](engine::LogLevel level, std::string_view line) {
+    if (level == engine::LogLevel::Warning) warnings.emplace_back(line);
+  });
+  manager_->templates.finishStage.Reset();
+  manager_->CreateLevel(MakeLevel(5, {2}), false);
+  ASSERT_FALSE(warnings.empty());
+  EXPECT_EQ(warnings.back(), "LevelManager: level 5 has no finish stage; its race cannot end");
+}
+
 TEST_F(LevelManagerTest, WithoutLevelAssetTheTestLevelIsBuilt) {
   game_->levelData.reset();
   manager_->CreateLevel(MakeLevel(5, {2}), false);

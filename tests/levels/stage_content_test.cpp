@@ -219,6 +219,14 @@ TEST(StageLoaderTest, BrokenTemplateIsSkippedWithANamedWarning) {
       {"bad marker value", [](auto& v) { v["checkPoints"][0]["marker"]["actorCanWaitHere"] = "yes"; },
        "\"checkPoints[0].marker\""},
       {"duplicate id", [](auto& v) { v["name"] = "Copy"; }, "\"stageId\""},
+      // Values that load into something no racer can finish.
+      {"track point beyond a float", [](auto& v) { v["track"]["points"][1] = {0, 0, 1e308}; }, "\"track.points\""},
+      {"range beyond an int", [](auto& v) { v["movement"][0]["range"] = {0, 1e30}; }, "\"movement[0].range\""},
+      {"speed factor 0", [](auto& v) { v["movement"][0]["speedFactor"] = 0; }, "\"movement[0].speedFactor\""},
+      {"hammer period 1e-30", [](auto& v) { v["obstacle"]["children"][0]["marker"]["period"] = 1e-30; },
+       "\"obstacle.children[0].marker\""},
+      {"marker value beyond a float", [](auto& v) { v["obstacle"]["children"][0]["marker"]["angle"] = -1e300; },
+       "\"obstacle.children[0].marker\""},
   };
   fs::path dir = fs::temp_directory_path() / "stage_loader_test";
   for (const Case& c : cases) {
@@ -236,14 +244,39 @@ TEST(StageLoaderTest, BrokenTemplateIsSkippedWithANamedWarning) {
     EXPECT_NE(log.warnings[0].find("b_broken.json"), std::string::npos) << log.warnings[0];
     EXPECT_NE(log.warnings[0].find(c.field), std::string::npos) << c.what << ": " << log.warnings[0];
   }
+  // Texts that are not content at all: broken JSON, and children nested 10,000 deep (walking them
+  // ran out of stack).
+  std::string deep = "{\"stageId\": 7, \"meshes\": [";
+  for (int i = 0; i < 10000; ++i) deep += "{\"name\": \"n\", \"children\": [";
+  for (int i = 0; i < 10000; ++i) deep += "]}";
+  deep += "]}";
+  for (const std::string& text : {std::string("{ not json"), deep}) {
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    std::ofstream(dir / "text.json") << text;
+    LogCapture log;
+    EXPECT_TRUE(StageTemplateLoader::LoadFolder(dir.string()).empty());
+    ASSERT_EQ(log.warnings.size(), 1u);
+    EXPECT_NE(log.warnings[0].find("text.json: line 1"), std::string::npos) << log.warnings[0];
+  }
   fs::remove_all(dir);
-  fs::create_directories(dir);
-  std::ofstream(dir / "text.json") << "{ not json";
+}
+
+// Without an authored start or finish every level would be built without an end; a plain
+// stand-in takes the missing one's place, and a racer can still run a level to its end.
+class StageLibraryTest : public testsupport::SceneTest {};
+
+TEST_F(StageLibraryTest, AMissingStartOrFinishGetsAStandIn) {
+  auto hammer = StageTemplateLoader::LoadFile(kContent + "/stages/02_hammer_lane.json");
+  ASSERT_TRUE(hammer) << hammer.Error();
   LogCapture log;
-  EXPECT_TRUE(StageTemplateLoader::LoadFolder(dir.string()).empty());
-  ASSERT_EQ(log.warnings.size(), 1u);
-  EXPECT_NE(log.warnings[0].find("text.json: line 1"), std::string::npos) << log.warnings[0];
-  fs::remove_all(dir);
+  StageTemplateSet set = StageLibrary::Build(Scene(), {*hammer}, kContent);
+  ASSERT_TRUE(set.startStage);
+  ASSERT_TRUE(set.finishStage);
+  EXPECT_EQ(set.finishStage->stageId, 1);
+  EXPECT_GT(set.finishStage->StageLength(), 0.0f);
+  ASSERT_EQ(log.warnings.size(), 2u);
+  EXPECT_NE(log.warnings[1].find("no finish stage"), std::string::npos) << log.warnings[1];
 }
 
 }  // namespace

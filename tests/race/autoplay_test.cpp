@@ -112,4 +112,14 @@ TEST(Autoplay, ADueBonusLevelStopsTheRunWithAClearMessage) {
   EXPECT_NE(run.output.find("--tune BonusLevelOn=0"), std::string::npos) << run.output;
 }
 
+// A player who keeps losing one level would race it for ever: the run has an overall bound and
+// ends with a report and a failing exit status.
+TEST(Autoplay, ARunThatCannotCompleteItsSeasonsEndsAtItsRaceBound) {
+  AppRun run = RunRace("--headless --autoplay --seasons 5 --max-races 2 --seed 11 --prefs :memory: --tune BonusLevelOn=0");
+  EXPECT_NE(run.status, 0);
+  EXPECT_NE(run.output.find("race: autoplay stopped: 2 races without completing 5 seasons (the bound is 2 races)"),
+            std::string::npos)
+      << run.output;
+}
+
 }  // namespace

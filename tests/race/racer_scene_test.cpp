@@ -65,6 +65,8 @@ TEST(RacerSceneFile, ProblemsNameTheFileAndTheField) {
       std::string(R"({"anims": [{"moveType": "fly"}], "racers": [)") + okRacer + "]}";
   std::string twice = std::string(R"({"anims": [{"moveType": "run"}, {"moveType": "run"}], "racers": [)") + okRacer +
                       "]}";
+  // 100,000 nested brackets ran the game out of stack.
+  std::string deep = R"({"racers": )" + std::string(100000, '[') + std::string(100000, ']') + "}";
   for (Case c : {Case{R"({"racers": [{"name": 3, "player": true, "characters": [{"characterId": 0}]}]})", "racers[0].name"},
                  Case{R"({"racers": [{"name": "P", "player": true, "characters": [{"characterId": "x"}]}]})",
                       "racers[0].characters[0].characterId"},
@@ -72,7 +74,12 @@ TEST(RacerSceneFile, ProblemsNameTheFileAndTheField) {
                  Case{R"({"racers": [{"name": "A", "characters": [{"characterId": 0}]}]})", "racers"},
                  Case{withBadAnim.c_str(), "anims[0].runAnimSmoothness"},
                  Case{withUnknownMove.c_str(), "anims[0].moveType"}, Case{twice.c_str(), "anims[1].moveType"},
-                 Case{R"({"racers": )", "line"}}) {
+                 Case{R"({"racers": )", "line"}, Case{deep.c_str(), "nested deeper than 64 levels"},
+                 // A racer that never moves forward never finishes, and the race waits for it.
+                 Case{R"({"racers": [{"name": "P", "player": true, "actorSpeed": 0, "characters": [{"characterId": 0}]}]})",
+                      "racers[0].actorSpeed"},
+                 Case{R"({"racers": [{"name": "P", "player": true, "actorSpeed": -2, "characters": [{"characterId": 0}]}]})",
+                      "racers[0].actorSpeed"}}) {
     SCOPED_TRACE(c.json);
     LogCapture log;
     auto scene = ParseRacerScene(c.json, "content/racers/test.json");

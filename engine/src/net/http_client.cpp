@@ -7,7 +7,14 @@ namespace {
 HttpClient* g_current = nullptr;
 }
 
-HttpClient::HttpClient() { g_current = this; }
+HttpClient::HttpClient(HttpDelivery delivery) : delivery_(delivery) { g_current = this; }
+
+void HttpClient::BeginFrame() {
+  // Every request carries its own total time-out, so the wait ends; the bound only guards
+  // against a transfer libcurl never finishes.
+  if (delivery_ == HttpDelivery::NextFrame && !callbacks_.empty()) WaitForCompletion(std::chrono::minutes(2));
+  DeliverCompleted();
+}
 
 HttpClient::~HttpClient() {
   worker_.reset();

@@ -52,6 +52,26 @@ TEST(JsonParse, ANumberBeyondADoubleIsAnError) {
   EXPECT_EQ(value.Error().rfind("big.json: ", 0), 0u) << value.Error();
 }
 
+// Nesting is capped, so no loader ever walks a value deep enough to run out of stack; brackets
+// inside strings do not count.
+TEST(JsonParse, NestingBeyondTheCapIsAnErrorThatSaysWhere) {
+  const int cap = engine::json::kMaxDepth;
+  auto nested = [](int depth) { return std::string(depth, '[') + std::string(depth, ']'); };
+  EXPECT_TRUE(engine::json::Parse(nested(cap), "ok.json"));
+  EXPECT_TRUE(engine::json::Parse("{\"a\": \"" + std::string(100000, '[') + "\\\"[{\"}", "strings.json"));
+  for (int depth : {cap + 1, 100000}) {
+    auto deep = engine::json::Parse(nested(depth), "deep.json");
+    ASSERT_FALSE(deep) << depth;
+    EXPECT_EQ(deep.Error(), "deep.json: line 1, column " + std::to_string(cap + 1) + ": nested deeper than " +
+                                std::to_string(cap) + " levels");
+  }
+  auto objects = engine::json::Parse(std::string(200000, ' ').replace(0, 0, "{\"a\":").append("{\"b\":1}}"), "o.json");
+  EXPECT_TRUE(objects);
+  auto huge = engine::json::Parse(std::string(engine::json::kMaxBytes + 1, ' '), "huge.json");
+  ASSERT_FALSE(huge);
+  EXPECT_EQ(huge.Error(), "huge.json: larger than 16 MiB; not read");
+}
+
 TEST(JsonReadFile, ReadsAFileAndNamesItWhenItCannot) {
   std::string pattern = (std::filesystem::temp_directory_path() / "json-test-XXXXXX").string();
   std::filesystem::path dir = mkdtemp(pattern.data());

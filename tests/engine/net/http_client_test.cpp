@@ -293,6 +293,35 @@ TEST(HttpClientInEngine, ResponsesArriveAtTheStartOfAFrame) {
   engine.GetScene().Clear();
 }
 
+TEST(HttpClientInEngine, HeadlessDeliveryAnswersInTheNextFrame) {
+  testsupport::LocalHttpServer server;
+  server.Server().Get("/", [](const httplib::Request&, httplib::Response& res) {
+    std::this_thread::sleep_for(50ms);  // slower than a headless frame
+    res.set_content("ready", "text/plain");
+  });
+  ASSERT_TRUE(server.Start());
+
+  engine::Engine engine;
+  HttpClient& http = engine.AddSystem(std::make_unique<HttpClient>(engine::HttpDelivery::NextFrame));
+  std::vector<std::string> bodies;
+  for (int i = 0; i < 3; ++i) {
+    HttpRequest r;
+    r.url = server.Url("/");
+    http.Send(r, [&](const HttpResponse& response) { bodies.push_back(response.body); });
+    EXPECT_EQ(bodies.size(), static_cast<size_t>(i));
+    engine.RunFrame();  // waits for the answer, then delivers it
+    EXPECT_EQ(bodies.size(), static_cast<size_t>(i + 1));
+  }
+  engine.RunFrame();  // nothing in flight: no wait
+  EXPECT_EQ(bodies, (std::vector<std::string>{"ready", "ready", "ready"}));
+}
+
+TEST(HttpUrlEncode, KeepsUnreservedBytesAndEscapesTheRest) {
+  EXPECT_EQ(engine::UrlEncode("Level-1_a.b~"), "Level-1_a.b~");
+  EXPECT_EQ(engine::UrlEncode("a b/c?d&e=f"), "a%20b%2Fc%3Fd%26e%3Df");
+  EXPECT_EQ(engine::UrlEncode("\xc3\xa9"), "%C3%A9");
+}
+
 TEST(HttpBasicAuthorization, EncodesUserAndPassword) {
   // RFC 7617's example, and the padding cases.
   EXPECT_EQ(engine::BasicAuthorization("Aladdin", "open sesame"), "Basic QWxhZGRpbjpvcGVuIHNlc2FtZQ==");

@@ -31,13 +31,26 @@ namespace engine {
 
 class CurlWorker;
 
+/// When finished exchanges reach their callbacks.
+enum class HttpDelivery {
+  /// At the start of each frame, whatever has finished by then (a windowed game: the frame never
+  /// waits for the network).
+  WhenFinished,
+  /// At the start of the frame after the request, always: that frame first waits for every
+  /// exchange in flight (at most its time-out). A headless run steps game time with no wall
+  /// clock, so it could not otherwise tell in which frame an answer lands; this way a run
+  /// replays the same with any network, and a season completed in a second of wall time still
+  /// finds its login answered.
+  NextFrame,
+};
+
 class HttpClient : public EngineSystem {
  public:
   using Callback = std::function<void(const HttpResponse&)>;
   /// Names one exchange, for Cancel. 0 is never a valid id.
   using RequestId = uint64_t;
 
-  HttpClient();
+  explicit HttpClient(HttpDelivery delivery = HttpDelivery::WhenFinished);
   /// Stops the worker; exchanges still in flight end without their callbacks.
   ~HttpClient() override;
   HttpClient(const HttpClient&) = delete;
@@ -62,12 +75,13 @@ class HttpClient : public EngineSystem {
   /// Runs the callbacks of the exchanges that have finished. Returns how many ran.
   size_t DeliverCompleted();
 
-  /// Delivers finished exchanges (see above).
-  void BeginFrame() override { DeliverCompleted(); }
+  /// Delivers finished exchanges (see HttpDelivery).
+  void BeginFrame() override;
 
  private:
   CurlWorker& Worker();
 
+  HttpDelivery delivery_;
   std::unique_ptr<CurlWorker> worker_;  // started by the first Send
   std::unordered_map<RequestId, Callback> callbacks_;
   // Swapped with the worker's queue each frame; both keep their capacity, so a frame with

@@ -64,6 +64,10 @@ std::string_view ToString(HttpError error);
 /// Stable upper-case method name ("GET", "POST", "PUT").
 std::string_view ToString(HttpMethod method);
 
+/// `text` with every byte but the unreserved ones (letters, digits, "-._~") percent-encoded, for
+/// a path segment or a query value.
+std::string UrlEncode(std::string_view text);
+
 /// The value of an "Authorization" header for HTTP basic authentication ("Basic " + base64 of
 /// "user:password").
 std::string BasicAuthorization(std::string_view user, std::string_view password);

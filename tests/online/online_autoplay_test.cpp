@@ -1,0 +1,119 @@
+// The game as the executable runs it, against the reference backend started here on a free port:
+// an autoplay logs in, sends "PlayTime" and a "Level" for each completed season; with the backend
+// down the same seed plays the same game.
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "support/reference_backend.h"
+
+#ifndef RACE_APP
+#error RACE_APP must name the race executable
+#endif
+
+namespace {
+
+struct AppRun {
+  std::string output;
+  int status = -1;
+};
+
+AppRun RunRace(const std::string& args) {
+  AppRun run;
+  std::string command = std::string(RACE_APP) + " " + args + " 2>&1";
+  std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
+  if (!pipe) return run;
+  std::array<char, 4096> buffer{};
+  size_t n;
+  while ((n = fread(buffer.data(), 1, buffer.size(), pipe.get())) > 0) run.output.append(buffer.data(), n);
+  run.status = pclose(pipe.release());
+  return run;
+}
+
+// The game's trace: its JSON lines, in order.
+std::vector<std::string> TraceLines(const std::string& output) {
+  std::vector<std::string> lines;
+  size_t start = 0;
+  while (start < output.size()) {
+    size_t end = output.find('\n', start);
+    std::string line = output.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    start = end == std::string::npos ? output.size() : end + 1;
+    if (!line.empty() && line[0] == '{') lines.push_back(line);
+  }
+  return lines;
+}
+
+class OnlineAutoplay : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = std::filesystem::temp_directory_path() / ("online_autoplay_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir_);
+  }
+  void TearDown() override { std::filesystem::remove_all(dir_); }
+
+  std::string WriteSettings(const std::string& address, const std::string& key) {
+    std::string path = (dir_ / "online.json").string();
+    std::ofstream(path) << nlohmann::json{{"address", address}, {"serverKey", key}, {"titleId", "RACE1"},
+                                          {"requestTimeout", 2}}
+                               .dump();
+    return path;
+  }
+  // A run on a store of its own, with the game's log lines on.
+  AppRun Play(const std::string& settings, const std::string& storeName) {
+    std::string store = (dir_ / storeName).string();
+    return RunRace("--headless --autoplay --seasons 3 --seed 7 --trace --tune BonusLevelOn=0 --prefs " + store +
+                   " --online " + settings);
+  }
+
+  std::filesystem::path dir_;
+};
+
+TEST_F(OnlineAutoplay, EachCompletedSeasonReachesTheBackendAndOfflinePlaysTheSame) {
+  testsupport::ReferenceBackend::Options options;
+  options.serverKey = "autoplay-key";
+  options.databasePath = (dir_ / "backend.sqlite").string();
+  testsupport::ReferenceBackend backend(options);
+  ASSERT_TRUE(backend.Start());
+  std::string settings = WriteSettings(backend.Address(), options.serverKey);
+
+  AppRun online = Play(settings, "online.sqlite");
+  ASSERT_EQ(online.status, 0) << online.output;
+  ASSERT_NE(online.output.find("race: autoplay finished: 3 seasons completed"), std::string::npos) << online.output;
+
+  // One "Level" per completed season, carrying the season the player moves on to (the trace's
+  // "season" of each completion).
+  std::vector<int64_t> seasons;
+  for (const std::string& line : TraceLines(online.output)) {
+    nlohmann::json e = nlohmann::json::parse(line);
+    if (e["event"] == "autoplay_season") seasons.push_back(e["season"].get<int64_t>());
+  }
+  ASSERT_EQ(seasons.size(), 3u);
+  std::vector<int64_t> levels;
+  std::string device;
+  for (const auto& w : backend.StatisticWrites()) {
+    if (device.empty()) device = w.deviceId;
+    EXPECT_EQ(w.deviceId, device) << "one installation, one player";
+    if (w.name == "Level") levels.push_back(w.value);
+  }
+  EXPECT_EQ(levels, seasons);
+  EXPECT_EQ(backend.Statistic(device, "PlayTime"), 0);
+  EXPECT_EQ(backend.AccountCount(), 1);
+  EXPECT_TRUE(backend.Refusals().empty());
+
+  backend.Stop();
+  int requests = backend.RequestCount();
+  AppRun offline = Play(settings, "offline.sqlite");
+  ASSERT_EQ(offline.status, 0) << offline.output;
+  EXPECT_EQ(TraceLines(offline.output), TraceLines(online.output)) << "the backend changes nothing in the game";
+  EXPECT_EQ(backend.RequestCount(), requests);
+}
+
+}  // namespace
