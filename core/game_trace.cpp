@@ -9,7 +9,10 @@
 #include "core/game_manager.h"
 #include "core/season_manager.h"
 #include "engine/time/time.h"
+#include "levels/stage_script.h"
+#include "race/actor_controller_base.h"
 #include "race/game_play_manager.h"
+#include "race/race_events.h"
 
 void GameTrace::Awake() {
   initialized_ = GameManager::OnGameInitialized.Subscribe([this] { initializedPending_ = true; });
@@ -21,6 +24,21 @@ void GameTrace::Awake() {
       [this](int s) { Emit("season_completed", fmt::format("\"season\":{}", s)); });
   seasonFailed_ =
       season.OnSeasonFailed.Subscribe([this](int s) { Emit("season_failed", fmt::format("\"season\":{}", s)); });
+  knockedDown_ = RaceEvents::OnKnockedDown.Subscribe([this](const KnockDown& k) {
+    Emit("knocked_down", fmt::format("\"racer\":{},\"player\":{},\"stageId\":{},\"stageIndex\":{},\"distance\":{:.3f},"
+                                     "\"obstacle\":{}",
+                                     nlohmann::json(k.racer ? k.racer->playerData.name : "").dump(),
+                                     k.racer && k.racer->IsPlayer() ? "true" : "false", k.stage ? k.stage->stageId : -1,
+                                     k.stageIndex, k.distance, nlohmann::json(std::string(k.obstacle)).dump()));
+  });
+  aiDecision_ = RaceEvents::OnAiDecision.Subscribe([this](const AiDecision& d) {
+    Emit("ai_decision", fmt::format("\"racer\":{},\"stageId\":{},\"stageIndex\":{},\"point\":{},\"decision\":\"{}\","
+                                    "\"obstacleTime\":{:.3f},\"mistake\":{}",
+                                    nlohmann::json(d.racer ? d.racer->playerData.name : "").dump(),
+                                    d.stage ? d.stage->stageId : -1, d.stageIndex,
+                                    nlohmann::json(std::string(d.point)).dump(), d.go ? "go" : "wait", d.obstacleTime,
+                                    d.mistake ? "true" : "false"));
+  });
   finishProcessed_ = season.OnGameFinishProcessed.Subscribe([this](LevelPtr level, int rank) {
     Emit("race_result", fmt::format("\"levelId\":{},\"rank\":{},\"state\":{}", level ? level->levelId : -1, rank,
                                     static_cast<int>(SeasonManager::Instance().GameFinishState)));

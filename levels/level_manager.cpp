@@ -7,7 +7,6 @@
 #include "engine/core/log.h"
 #include "engine/core/random.h"
 #include "engine/scene/scene.h"
-#include "levels/hammer_swing.h"
 #include "levels/stage_tags.h"
 #include "util/single_instance.h"
 
@@ -162,7 +161,6 @@ StageScript* LevelManager::PlaceStage(const StageScript* stage, const std::strin
   }
   engine::GameObject& copy = GetScene().Instantiate(stage->Owner(), &GetTransform());
   copy.SetActive(true);  // templates are kept switched off; the copy wakes here
-  HammerSwing::AttachAll(copy);
   StageScript* placed = copy.GetComponent<StageScript>();
   placed->SetPositionAndRotation(position, direction);
   copy.SetName(name);

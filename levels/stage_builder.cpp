@@ -9,6 +9,7 @@
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/primitives.h"
 #include "levels/physics_simulation.h"
+#include "levels/stage_animation.h"
 #include "levels/stage_colliders.h"
 #include "levels/stage_tags.h"
 
@@ -104,7 +105,19 @@ class Builder {
     }
     Role(node.role, o, script);
     for (const StageNodeDef& child : node.children) Node(child, t, script);
+    if (node.animation.present) Animation(node.animation, o);
     return o;
+  }
+
+  // The loader checked every target path, so each resolves.
+  void Animation(const StageAnimationDef& definition, GameObject& o) {
+    StageAnimation& animation = o.AddComponent<StageAnimation>();
+    animation.definition = definition;
+    for (const StageAnimationTrackDef& track : definition.tracks) {
+      Transform* t = track.target.empty() ? &o.GetTransform() : o.GetTransform().Find(track.target);
+      if (!t) engine::Log::Warning("Stage {}: field \"animation.tracks\": no object at \"{}\"", stage_.file, track.target);
+      animation.targets.emplace_back(t ? &t->Owner() : nullptr);
+    }
   }
 
   void Role(const std::string& role, GameObject& o, StageScript& script) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/core/math.h"
+#include "engine/curve/keyframe.h"
 #include "engine/spline/spline_point.h"
 #include "levels/camera_data.h"
 #include "levels/movement_animation_data.h"
@@ -45,6 +46,32 @@ struct StageMarkerDef {
   std::vector<std::pair<std::string, std::vector<float>>> values;
 };
 
+/// One property track of an obstacle: the obstacles module's AnimationData, authored.
+struct StageAnimationTrackDef {
+  /// Path of the driven object below the node that carries the animation ("Hammer A/Head"); empty
+  /// drives the node itself.
+  std::string target;
+  /// The values of AnimationType: 0 move, 1 rotate (Euler degrees), 2 scale.
+  int animationType = 0;
+  engine::Vec3 startValue, destValue;
+  float timeOffset = 0.0f, delayOnStart = 0.0f, delayOnFinish = 0.0f;
+  bool incremental = false, useDestValueAsDelta = false, localSpace = true;
+  bool doNotAnimateX = false, doNotAnimateY = false, doNotAnimateZ = false;
+};
+
+/// An obstacle's property animation: the obstacles module's AnimationScript, authored.
+struct StageAnimationDef {
+  bool present = false;
+  /// The values of LoopType: 0 loop, 1 ping-pong, 2 once.
+  int loopType = 0;
+  float speedFactor = 1.0f;
+  bool animatePhysics = false;
+  bool autoStart = true;
+  /// Easing keys (time, value, in-tangent, out-tangent); empty = linear from (0, 0) to (1, 1).
+  std::vector<engine::Keyframe> curve;
+  std::vector<StageAnimationTrackDef> tracks;
+};
+
 struct StageNodeDef {
   std::string name;
   std::string tag = "Untagged";
@@ -56,6 +83,7 @@ struct StageNodeDef {
   StageMeshDef mesh;
   StageColliderDef collider;
   StageMarkerDef marker;
+  StageAnimationDef animation;
   std::vector<StageNodeDef> children;
 };
 

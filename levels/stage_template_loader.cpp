@@ -188,7 +188,63 @@ class Reader {
     r.Object("collider", [&](RecordReader& c) { Collider(c, n); }, Presence::Optional);
     if (r.Has("marker")) Marker(r, n.marker);
     r.Array("children", [&](RecordReader& c, size_t) { n.children.push_back(Node(c, false)); }, Presence::Optional);
+    n.animation.present = r.Object("animation", [&](RecordReader& a) { Animation(a, n); }, Presence::Optional);
     return n;
+  }
+
+  // An obstacle's property tracks. Every track names an object below the node (or the node
+  // itself), so a renamed part is caught here rather than standing still in a race.
+  void Animation(RecordReader& r, StageNodeDef& node) {
+    StageAnimationDef& a = node.animation;
+    r.Enum("loopType", a.loopType, {{"Loop", 0}, {"PingPong", 1}, {"Once", 2}}, Presence::Optional);
+    if (r.Optional("speedFactor", a.speedFactor) && !(a.speedFactor > 0.0f && std::isfinite(a.speedFactor)))
+      r.Fail("speedFactor", "must be above 0");
+    r.Optional("animatePhysics", a.animatePhysics);
+    r.Optional("autoStart", a.autoStart);
+    r.Array("curve", [&](RecordReader& k, size_t) { CurveKey(k, a); }, Presence::Optional);
+    r.Array("tracks", [&](RecordReader& t, size_t) { a.tracks.push_back(AnimationTrack(t, node)); });
+    if (a.tracks.empty()) r.Fail("tracks", "needs at least one track");
+  }
+
+  void CurveKey(RecordReader& r, StageAnimationDef& a) {
+    engine::Keyframe key;
+    r.Required("time", key.time);
+    r.Required("value", key.value);
+    r.Optional("inTangent", key.inTangent);
+    r.Optional("outTangent", key.outTangent);
+    if (!std::isfinite(key.time + key.value + key.inTangent + key.outTangent)) r.Fail("time", "keys must be finite numbers");
+    a.curve.push_back(key);
+  }
+
+  StageAnimationTrackDef AnimationTrack(RecordReader& r, const StageNodeDef& node) {
+    StageAnimationTrackDef t;
+    if (r.Optional("target", t.target) && !t.target.empty() && !HasPath(node, t.target))
+      r.Fail("target", "no object \"" + t.target + "\" below \"" + node.name + "\"");
+    r.Enum("type", t.animationType, {{"Move", 0}, {"Rotate", 1}, {"Scale", 2}});
+    r.Required("start", t.startValue);
+    r.Required("dest", t.destValue);
+    r.Optional("timeOffset", t.timeOffset);
+    r.Optional("delayOnStart", t.delayOnStart);
+    r.Optional("delayOnFinish", t.delayOnFinish);
+    r.Optional("incremental", t.incremental);
+    r.Optional("useDestValueAsDelta", t.useDestValueAsDelta);
+    r.Optional("localSpace", t.localSpace);
+    r.Optional("doNotAnimateX", t.doNotAnimateX);
+    r.Optional("doNotAnimateY", t.doNotAnimateY);
+    r.Optional("doNotAnimateZ", t.doNotAnimateZ);
+    if (!(t.timeOffset >= 0.0f && t.timeOffset <= 1.0f)) r.Fail("timeOffset", "must lie in [0, 1]");
+    if (!(t.delayOnStart >= 0.0f) || !std::isfinite(t.delayOnStart)) r.Fail("delayOnStart", "must be 0 or more");
+    if (!(t.delayOnFinish >= 0.0f) || !std::isfinite(t.delayOnFinish)) r.Fail("delayOnFinish", "must be 0 or more");
+    return t;
+  }
+
+  // A path of child names ("A/B") below `node`.
+  static bool HasPath(const StageNodeDef& node, std::string_view path) {
+    size_t slash = path.find('/');
+    std::string_view head = path.substr(0, slash);
+    for (const StageNodeDef& child : node.children)
+      if (child.name == head) return slash == std::string_view::npos || HasPath(child, path.substr(slash + 1));
+    return false;
   }
 
   void Mesh(RecordReader& r, StageMeshDef& m) {

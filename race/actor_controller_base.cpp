@@ -16,6 +16,7 @@
 #include "race/character_base.h"
 #include "race/collider_listener.h"
 #include "race/game_play_manager.h"
+#include "race/race_events.h"
 #include "race/race_state.h"
 #include "util/basic_coroutine_handler.h"
 #include "util/conversion_extentions.h"
@@ -156,6 +157,7 @@ void ActorControllerBase::OnObstacleContact(const engine::Collision& collision) 
   Vec3 p = ToolScripts::Extentions::ConversionExtentions::ProjectedVector(collision.relativeVelocity, d);
   Vec3 force = (p + Vec3{0, kObstacleLift, 0}) * kObstacleForceScale;
   if (force.Magnitude() > kMaxObstacleForce) force = force.Normalized() * kMaxObstacleForce;
+  _knockedDownBy = collision.gameObject ? collision.gameObject->Name() : std::string("obstacle");
   Fail(force);
 }
 
@@ -171,6 +173,10 @@ void ActorControllerBase::Fail(Vec3 ragdollForce) {
   IsActive = false;
   StageScript* stage = CurrentStage();
   if (_isPlayer && stage) stage->MakeObstaclesVisible();
+  KnockDown notice{this, stage, CurrentStageIndex, _currentDistanceInStage,
+                   _knockedDownBy.empty() ? std::string_view("fall") : std::string_view(_knockedDownBy)};
+  RaceEvents::OnKnockedDown.Invoke(notice);
+  _knockedDownBy.clear();
   onStageFailed.Invoke(stage);
   if (RaceState::IsBonusLevel()) return;
   engine::Ref<ActorControllerBase> self(this);

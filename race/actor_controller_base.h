@@ -112,6 +112,8 @@ class ActorControllerBase : public engine::Component, public StageRacer, public 
   bool _isPlayer = false;
 
  private:
+  // The obstacle of the contact that is failing the racer, for the knock-down notice.
+  std::string _knockedDownBy;
   void OnObstacleContact(const engine::Collision& collision);
   void OnTrigger(engine::Collider& other);
   void BlendLane(StageScript* completed);

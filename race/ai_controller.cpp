@@ -20,6 +20,7 @@
 #include "race/character_base.h"
 #include "race/collider_listener.h"
 #include "race/game_play_manager.h"
+#include "race/race_events.h"
 #include "race/race_rules.h"
 #include "race/store_defaults.h"
 #include "util/basic_coroutine_handler.h"
@@ -95,6 +96,7 @@ void AIController::HandleDecisionPoint(AiDecisionPoint& decisionPoint) {
     if (!ai || !ai->_currentDecisionPoint) return;
     ai->_waitingObstacle = true;
     ai->StopActor();
+    ai->ReportDecision(false);
     ai->_waitRoutine = ai->StartRoutine(FirebaseController::UseFormerAiSystem ? ai->WaitObstacleFormerMethod()
                                                                                : ai->WaitObstacle());
   };
@@ -147,7 +149,16 @@ engine::Routine AIController::WaitObstacleFormerMethod() {
   CompleteDecisionPoint();
 }
 
+void AIController::ReportDecision(bool go) const {
+  AiDecisionPoint* point = _currentDecisionPoint.Get();
+  StageScript* stage = CurrentStage();
+  AiDecision notice{this, stage, CurrentStageIndex, point ? std::string_view(point->Owner().Name()) : std::string_view(),
+                    go, stage ? stage->GetCurrentAnimTime() : -2.0f, _aiWillMakeMistake};
+  RaceEvents::OnAiDecision.Invoke(notice);
+}
+
 void AIController::CompleteDecisionPoint() {
+  ReportDecision(true);
   _waitingObstacle = false;
   if (_currentDecisionPoint) _completedDecisionPoints.push_back(_currentDecisionPoint);
   _currentDecisionPoint.Reset();

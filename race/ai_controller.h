@@ -60,6 +60,8 @@ class AIController : public ActorControllerBase {
 
  private:
   void ComputeMistakeRates();
+  /// Tells RaceEvents that the AI stopped at its current point to watch (false) or went on (true).
+  void ReportDecision(bool go) const;
   void CompleteDecisionPoint();
   bool IsDown() const { return !IsActive; }
   bool IsSwingHere() const;

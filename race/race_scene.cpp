@@ -15,6 +15,7 @@
 #include "engine/scene/transform.h"
 #include "levels/level_manager.h"
 #include "levels/stage_library.h"
+#include "obstacles/obstacle_assembly.h"
 #include "engine/physics/physics_world.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/render/material.h"
@@ -87,6 +88,7 @@ void BuildRaceScene(engine::Scene& scene, const RaceSceneOptions& options) {
 
   auto& levels = scene.CreateObject("LevelManager").AddComponent<LevelManager>();
   levels.templates = StageLibrary::Load(scene, content);
+  ObstacleAssembly::AttachAll(levels.templates);
 
   scene.CreateObject("TouchManager").AddComponent<ToolScripts::TouchManager>();
 

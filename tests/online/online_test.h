@@ -72,7 +72,7 @@ inline OnlineSettings SettingsFor(const testsupport::ReferenceBackend& backend, 
   s.titleId = "RACE1";
   s.leaderboardId = "seasons";
   s.connectTimeout = 1.0f;
-  s.requestTimeout = 0.5f;
+  s.requestTimeout = 1.5f;  // generous: the build machine may be busy
   return s;
 }
 
@@ -90,7 +90,7 @@ class OnlineTest : public testsupport::SceneTest {
   static testsupport::ReferenceBackend::Options Options() {
     testsupport::ReferenceBackend::Options o;
     o.serverKey = kServerKey;
-    o.slowMilliseconds = 1500;  // past the settings' 0.5 s request time-out
+    o.slowMilliseconds = 3000;  // past the settings' 1.5 s request time-out
     return o;
   }
   OnlineSettings Settings() const { return SettingsFor(backend_, kServerKey); }

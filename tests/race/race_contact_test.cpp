@@ -17,7 +17,9 @@
 #include "engine/physics/rigidbody.h"
 #include "engine/render/platform.h"
 #include "engine/store/key_value_store.h"
-#include "levels/hammer_swing.h"
+#include "core/game_manager.h"
+#include "levels/stage_marker.h"
+#include "obstacles/animation_script.h"
 #include "levels/level_manager.h"
 #include "levels/stage_script.h"
 #include "levels/stage_tags.h"
@@ -72,10 +74,14 @@ class RaceContactTest : public testsupport::SceneTest {
     FirebaseController::FunStageFrequency = 0;
     // As in the game scene: the AI's stop inside a decision box is timed by the handler.
     Create("handler").AddComponent<ToolScripts::BasicCoroutineHandler>();
+    // As in the game scene: the game manager's frame and physics events drive the obstacles.
+    Create("game").AddComponent<GameManager>();
     race_ = &Create("race").AddComponent<GamePlayManager>();
     BuildRaceScene(Scene(), {engine::Assets::Root()});
   }
   void TearDown() override {
+    AIController::DefaultAiMistakeRate = savedMistakeRates_[0];
+    AIController::MinAiMistakeRate = savedMistakeRates_[1];
     SceneTest::TearDown();
     FirebaseController::RestoreInitialValues();
   }
@@ -101,11 +107,35 @@ class RaceContactTest : public testsupport::SceneTest {
     return *stage;
   }
 
+  static std::vector<AnimationScript*> Hammers(const engine::GameObject& root) {
+    std::vector<AnimationScript*> hammers;
+    root.GetComponentsInChildren<AnimationScript>(hammers);
+    return hammers;
+  }
+
+  // Stops every obstacle animation with its targets hanging halfway between their ends: the
+  // hammers straight down, mid-track.
   static void HoldHammersStill(LevelManager& levels) {
-    std::vector<HammerSwing*> swings;
-    levels.Owner().GetComponentsInChildren<HammerSwing>(swings);
-    ASSERT_FALSE(swings.empty());
-    for (HammerSwing* swing : swings) swing->period = 0.0f;  // hanging straight down, mid-track
+    std::vector<AnimationScript*> hammers = Hammers(levels.Owner());
+    ASSERT_FALSE(hammers.empty());
+    for (AnimationScript* script : hammers) {
+      script->StopAnimation();
+      for (AnimationData& track : script->animations)
+        track.transform->GetTransform().SetLocalEulerAngles((track.startValue + track.destValue) * 0.5f);
+    }
+  }
+
+  // Every decision point lets the AI go at any obstacle time.
+  // With the hammers held still the obstacle time stands still too, so a drawn mistake (going
+  // just outside an interval) could never come true; these races draw none.
+  static void OpenDecisionPoints(LevelManager& levels) {
+    AIController::DefaultAiMistakeRate = 0.0f;
+    AIController::MinAiMistakeRate = 0.0f;
+    std::vector<StageMarker*> markers;
+    levels.Owner().GetComponentsInChildren<StageMarker>(markers, true);
+    for (StageMarker* marker : markers)
+      for (auto& [name, values] : marker->values)
+        if (name == "properTimeIntervalToMove") values = {-1.0f, 1.0f};
   }
 
   /// Steps until `done` or `seconds` of game time have passed; true when done.
@@ -121,6 +151,7 @@ class RaceContactTest : public testsupport::SceneTest {
 
   GamePlayManager* race_ = nullptr;
   Heard heard_;
+  float savedMistakeRates_[2] = {AIController::DefaultAiMistakeRate, AIController::MinAiMistakeRate};
 };
 
 TEST_F(RaceContactTest, EveryColliderOfTheRaceSceneIsInTheHostsPhysicsWorld) {
@@ -142,12 +173,13 @@ TEST_F(RaceContactTest, EveryColliderOfTheRaceSceneIsInTheHostsPhysicsWorld) {
 TEST_F(RaceContactTest, AnAiRacerTakesUpEveryDecisionPointOfTheStageItCrosses) {
   AIController& ai = StartRace();
   HoldHammersStill(*LevelManager::Instance);  // mid-track, clear of the AI's lane: nothing knocks it down
+  OpenDecisionPoints(*LevelManager::Instance);
   StageScript* hammers = &HammerLane();
   bool crossed = StepUntil(60.0f, [&] { return ai.CurrentStageIndex >= 2; });
   ASSERT_TRUE(crossed) << "the AI never got past the hammer stage";
 
   // Each of the stage's three boxes was heard, by both of the racer's colliders, and each time
-  // the AI had taken the point up; the stage reports no obstacle time, so it went on each time.
+  // the AI had taken the point up; every time is proper at these points, so it went on each time.
   EXPECT_EQ(heard_.triggers, (std::vector<std::string>{"Decision A", "Decision A", "Decision B", "Decision B",
                                                         "Decision C", "Decision C"}))
       << "obstacle hits heard: " << heard_.obstacleHits.size();
@@ -158,7 +190,7 @@ TEST_F(RaceContactTest, AnAiRacerTakesUpEveryDecisionPointOfTheStageItCrosses) {
   std::vector<AI::AiDecisionPoint*> points;
   hammers->Owner().GetComponentsInChildren<AI::AiDecisionPoint>(points);
   ASSERT_EQ(points.size(), 3u);
-  EXPECT_EQ(points[0]->properTimeIntervalToMove.size(), 2u);
+  EXPECT_EQ(points[0]->properTimeIntervalToMove.size(), 1u);  // opened to (-1, 1) above
   EXPECT_FALSE(points[0]->actorCanMakeComboHere);
   EXPECT_TRUE(points[1]->actorCanMakeComboHere);
 }
@@ -166,6 +198,7 @@ TEST_F(RaceContactTest, AnAiRacerTakesUpEveryDecisionPointOfTheStageItCrosses) {
 TEST_F(RaceContactTest, AHammerInTheRacersLaneKnocksItDownAndItStartsTheStageAgain) {
   AIController& ai = StartRace();
   HoldHammersStill(*LevelManager::Instance);
+  OpenDecisionPoints(*LevelManager::Instance);
   for (const auto& model : ai.characters) model->SetPositionOffset(0.0f);  // the hammers' lane
   int failures = 0;
   engine::Subscription failed = ai.onStageFailed.Subscribe([&](StageScript*) { ++failures; });
@@ -199,15 +232,15 @@ TEST_F(RaceContactTest, AHammerInTheRacersLaneKnocksItDownAndItStartsTheStageAga
 
 TEST_F(RaceContactTest, AHammerSwingsItsHeadOutOfTheMiddleOfTheTrackToEitherSide) {
   StartRace();
-  std::vector<HammerSwing*> swings;
-  HammerLane().Owner().GetComponentsInChildren<HammerSwing>(swings);
-  ASSERT_EQ(swings.size(), 3u);
-  engine::Transform& pivot = swings[0]->GetTransform();
+  std::vector<AnimationScript*> hammers = Hammers(HammerLane().Owner());
+  ASSERT_EQ(hammers.size(), 1u);
+  ASSERT_EQ(hammers[0]->animations.size(), 3u);
+  engine::Transform& pivot = hammers[0]->animations[0].transform->GetTransform();
   engine::Transform* head = pivot.Find("Head");
   ASSERT_NE(head, nullptr);
-  // Across the track, in the frame of the obstacle root the pivot hangs from.
+  // Across the track, in the frame of the obstacle root the pivot hangs from, over one swing.
   float left = 0.0f, right = 0.0f;
-  for (int frame = 0; frame < 150; ++frame) {
+  for (int frame = 0; frame < 180; ++frame) {
     float x = pivot.Parent()->InverseTransformPoint(head->Position()).x;
     left = std::min(left, x);
     right = std::max(right, x);
@@ -220,29 +253,27 @@ TEST_F(RaceContactTest, AHammerSwingsItsHeadOutOfTheMiddleOfTheTrackToEitherSide
 TEST_F(RaceContactTest, AHammerSwingingIntoARacerThatStandsStillKnocksItDown) {
   StartRace();
   ActorControllerBase& player = *race_->actors.front();  // no finger on the screen: it stands
-  std::vector<HammerSwing*> swings;
-  HammerLane().Owner().GetComponentsInChildren<HammerSwing>(swings);
-  ASSERT_FALSE(swings.empty());
-  HammerSwing& hammer = *swings[0];
-  // Held out at the side of its swing (a period far longer than the test) ...
-  hammer.period = 1.0e6f;
-  hammer.phase = 0.25f;
+  std::vector<AnimationScript*> hammers = Hammers(HammerLane().Owner());
+  ASSERT_FALSE(hammers.empty());
+  AnimationScript& hammer = *hammers[0];
+  // Held out at the side of its swing (back at the start of its tracks) ...
+  hammer.ResetAnimation();
   Step();
   for (const auto& model : player.characters) model->SetPositionOffset(0.0f);
-  engine::Vec3 pivot = hammer.GetTransform().Position();
+  engine::Vec3 pivot = hammer.animations[0].transform->GetTransform().Position();
   player.GetTransform().SetPosition({pivot.x, HammerLane().GetTransform().Position().y, pivot.z});
   int failures = 0;
   engine::Subscription failed = player.onStageFailed.Subscribe([&](StageScript*) { ++failures; });
   StepSeconds(3.0f);  // long enough for a body at rest to fall asleep
   ASSERT_EQ(failures, 0);
-  // ... then let go: it comes down through the middle of the track within half a period.
-  hammer.period = 2.2f;
-  EXPECT_TRUE(StepUntil(2.0f, [&] { return failures > 0; })) << "the hammer swept through a racer at rest";
+  // ... then let go: it comes down through the middle of the track within one pass.
+  hammer.StartAnimation();
+  EXPECT_TRUE(StepUntil(3.0f, [&] { return failures > 0; })) << "the hammer swept through a racer at rest";
 }
 
 // The game as the race executable assembles it (its platform set-up, start-up, race scene,
-// autoplay): in the first race the AI racer crosses every stage of the level and
-// hears the decision points of each stage that has them.
+// autoplay): in the first race the AI racer hears the decision points of each stage it reaches
+// that has them (it waits at them for the obstacles, so the player may end the race first).
 TEST(AssembledGame, TheAiHearsTheDecisionPointsOfEveryStageInTheFirstRace) {
   engine::Random::InitState(7);
   engine::Prefs::Install(engine::KeyValueStore::Open(std::string(engine::KeyValueStore::kInMemory)));
@@ -271,22 +302,36 @@ TEST(AssembledGame, TheAiHearsTheDecisionPointsOfEveryStageInTheFirstRace) {
   engine::Subscription heard = ai->ColliderListener()->onTriggerEnter.Subscribe([&](engine::Collider& other) {
     if (other.CompareTag(Tags::AiDecisionPoint)) heardOnStage.push_back(ai->CurrentStageIndex);
   });
-  for (int i = 0; i < 120 * 60 && !ai->IsLevelCompleted; ++i) engine.RunFrame();
-  ASSERT_TRUE(ai->IsLevelCompleted);
-
+  // The level as it stands now: the result screen's choice builds the next one.
   LevelManager& levels = *LevelManager::Instance;
-  int stagesWithPoints = 0;
+  std::vector<std::pair<int, bool>> stages;  // id, has decision points
   for (int i = 0; i < levels.StageCountPlaced(); ++i) {
     std::vector<engine::Collider*> colliders;
     levels.GetStage(i)->Owner().GetComponentsInChildren<engine::Collider>(colliders);
     bool hasPoints = false;
     for (engine::Collider* c : colliders) hasPoints |= c->CompareTag(Tags::AiDecisionPoint);
-    if (!hasPoints) continue;
-    ++stagesWithPoints;
-    EXPECT_NE(std::find(heardOnStage.begin(), heardOnStage.end(), i), heardOnStage.end())
-        << "no decision point heard on stage " << i << " (id " << levels.GetStage(i)->stageId << ")";
+    stages.emplace_back(levels.GetStage(i)->stageId, hasPoints);
   }
-  EXPECT_GT(stagesWithPoints, 0) << "the first level has no decision points; pick another seed";
+  int reached = 0;  // the furthest stage the AI stood on
+  for (int i = 0; i < 120 * 60 && !ai->IsLevelCompleted && race.isGameStarted; ++i) {
+    engine.RunFrame();
+    if (race.isGameStarted) reached = std::max(reached, ai->CurrentStageIndex);
+  }
+  ASSERT_TRUE(ai->IsLevelCompleted || !race.isGameStarted);
+  if (ai->IsLevelCompleted) reached = static_cast<int>(stages.size());
+
+  int stagesWithPoints = 0;
+  for (int i = 0; i <= std::min(reached, static_cast<int>(stages.size()) - 1); ++i) {
+    bool heardHere = std::find(heardOnStage.begin(), heardOnStage.end(), i) != heardOnStage.end();
+    if (!stages[static_cast<size_t>(i)].second) continue;
+    stagesWithPoints += heardHere;
+    if (i < reached) {  // a stage the AI left behind
+      EXPECT_TRUE(heardHere) << "no decision point heard on stage " << i << " (id " << stages[static_cast<size_t>(i)].first
+                             << ")";
+    }
+  }
+  EXPECT_GT(stagesWithPoints, 0) << "the first level has no decision points; pick another seed (reached " << reached
+                                << ", heard " << heardOnStage.size() << ", time " << engine::Time::GameTime() << ")";
 }
 
 }  // namespace

@@ -426,6 +426,7 @@ struct ReferenceBackend::State {
 
 ReferenceBackend::ReferenceBackend(Options options) : state_(std::make_unique<State>()) {
   state_->options = std::move(options);
+  state_->port = state_->options.port;
   sqlite3_open(state_->options.databasePath.c_str(), &state_->db);
   sqlite3_exec(state_->db, kSchema, nullptr, nullptr, nullptr);
 }

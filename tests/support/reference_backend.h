@@ -35,6 +35,8 @@ class ReferenceBackend {
     /// SQLite file, or ":memory:".
     std::string databasePath = ":memory:";
     int slowMilliseconds = 3000;
+    /// Port to listen on; 0 = a free one.
+    int port = 0;
     /// Lifetimes of session and refresh tokens (the real server's defaults: 60 s and 3600 s).
     int tokenLifetimeSeconds = 60;
     int refreshLifetimeSeconds = 3600;

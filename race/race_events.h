@@ -1,0 +1,39 @@
+#pragma once
+// Race-wide notices for observers outside the race (the trace, tools): knock-downs and the AI's
+// decisions at decision points. Raised synchronously where they happen; nothing in the race
+// depends on who listens.
+
+#include <string_view>
+
+#include "engine/core/event.h"
+
+class ActorControllerBase;
+class StageScript;
+
+struct KnockDown {
+  const ActorControllerBase* racer = nullptr;
+  const StageScript* stage = nullptr;
+  int stageIndex = 0;
+  /// Distance into the stage when the racer went down.
+  float distance = 0.0f;
+  /// The object that knocked it down ("Head", "Ball 1", "Road Part 3"), or "fall".
+  std::string_view obstacle;
+};
+
+struct AiDecision {
+  const ActorControllerBase* racer = nullptr;
+  const StageScript* stage = nullptr;
+  int stageIndex = 0;
+  std::string_view point;
+  /// false: the AI stopped to watch the obstacle; true: it went on.
+  bool go = false;
+  /// The stage's obstacle time at that moment (-2: the stage has none).
+  float obstacleTime = 0.0f;
+  /// The AI had drawn a mistake at this point.
+  bool mistake = false;
+};
+
+struct RaceEvents {
+  static inline engine::Event<const KnockDown&> OnKnockedDown;
+  static inline engine::Event<const AiDecision&> OnAiDecision;
+};
