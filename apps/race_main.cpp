@@ -6,6 +6,7 @@
 
 #include "core/game_scene.h"
 #include "engine/app/engine.h"
+#include "engine/audio/audio_system.h"
 #include "engine/core/log.h"
 #include "engine/core/random.h"
 #include "engine/net/http_client.h"
@@ -79,6 +80,8 @@ int main(int argc, char** argv) {
   // the frame after the request, so a run replays the same with any network).
   engine::HttpClient& http = engine.AddSystem(std::make_unique<engine::HttpClient>(
       options.headless ? engine::HttpDelivery::NextFrame : engine::HttpDelivery::WhenFinished));
+  // Sound: the device in the window; headless, the null backend (which can still record).
+  engine::AddAudioSystem(engine, engine::AudioConfig{.device = !options.headless, .recordPath = options.audioOut});
   if (hold.hold) InstallHeldFinger(engine);
   GameStartOptions game;
   game.remoteConfigPath = options.remoteConfig;

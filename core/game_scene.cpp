@@ -3,6 +3,8 @@
 #include <filesystem>
 #include <memory>
 
+#include "audio/game_sounds.h"
+#include "audio/race_sounds.h"
 #include "core/firebase_controller.h"
 #include "core/game_manager.h"
 #include "core/game_trace.h"
@@ -72,5 +74,8 @@ void BuildGameScene(engine::Scene& scene, const GameStartOptions& options) {
 
   scene.CreateObject("BackendManager").AddComponent<BackendManager>().SetSettings(LoadOnline(options));
   scene.CreateObject("GamePlayManager").AddComponent<GamePlayManager>();
+  engine::GameObject& sounds = scene.CreateObject("GameSounds");
+  sounds.AddComponent<GameSounds>();
+  sounds.AddComponent<RaceSounds>();
   GameUI::BuildUserInterface(scene);
 }

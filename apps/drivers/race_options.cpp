@@ -60,6 +60,8 @@ RaceOptionsResult ParseRaceOptions(const std::vector<std::string>& args) {
       }
     } else if (a == "--screenshot") {
       if (const std::string* v = value("--screenshot")) o.screenshot = *v;
+    } else if (a == "--audio-out") {
+      if (const std::string* v = value("--audio-out")) o.audioOut = *v;
     } else if (a == "--showcase") {
       if (const std::string* v = value("--showcase")) {
         if (*v == "characters")
@@ -101,6 +103,7 @@ std::string RaceUsage() {
          "  --seed N           seed the random generator (a run with the same seed and input replays)\n"
          "  --screenshot FILE  write the last frame's screen to FILE (PNG); needs a window or\n"
          "                     SDL_VIDEODRIVER=offscreen\n"
+         "  --audio-out FILE   record the sound mix to FILE (16-bit stereo WAV), headless too\n"
          "  --prefs PATH       keep the player's progress in PATH (\":memory:\" or \"\" keeps nothing)\n"
          "  --trace            print one JSON line per notable game event (docs/trace.md)\n"
          "  --remote-config F  read remote-configuration values from the JSON file F\n"

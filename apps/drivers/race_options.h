@@ -20,6 +20,8 @@ struct RaceOptions {
   bool help = false;
   /// PNG file to write with the screen of the last frame; empty = none. Needs a window.
   std::string screenshot;
+  /// WAV file to record the game's sound mix into; empty = none. Works headless too.
+  std::string audioOut;
   /// A showcase scene to show instead of the game ("characters": the character models).
   std::string showcase;
   /// Print one JSON line per notable game event on stdout.

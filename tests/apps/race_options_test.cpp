@@ -19,13 +19,14 @@ TEST(RaceOptions, ParsesTheHeadlessOptions) {
 TEST(RaceOptions, ParsesTheGameOptions) {
   RaceOptionsResult r = ParseRaceOptions({"--trace", "--tune", "BonusLevelOn=0", "--tune", "AiStartValue=42",
                                           "--remote-config", "rc.json", "--screenshot", "s.png", "--showcase",
-                                          "characters"});
+                                          "characters", "--audio-out", "mix.wav"});
   ASSERT_TRUE(r.errors.empty());
   EXPECT_TRUE(r.options.trace);
   EXPECT_EQ(r.options.tunes, (std::vector<std::string>{"BonusLevelOn=0", "AiStartValue=42"}));
   EXPECT_EQ(r.options.remoteConfig, "rc.json");
   EXPECT_EQ(r.options.screenshot, "s.png");
   EXPECT_EQ(r.options.showcase, "characters");
+  EXPECT_EQ(r.options.audioOut, "mix.wav");
 }
 
 TEST(RaceOptions, ReportsEveryBadArgument) {
@@ -45,6 +46,7 @@ TEST(RaceOptions, ReportsEveryBadArgument) {
       {{"--tune", "BonusLevelOn"}, "--tune expects KEY=VALUE, got \"BonusLevelOn\""},
       {{"--tune", "=1"}, "--tune expects KEY=VALUE, got \"=1\""},
       {{"--showcase", "stages"}, "unknown showcase \"stages\" (known: characters)"},
+      {{"--audio-out"}, "--audio-out needs a value"},
   };
   for (const Case& c : cases) {
     RaceOptionsResult r = ParseRaceOptions(c.args);

@@ -1,9 +1,9 @@
 #pragma once
 // The asynchronous HTTP client. Requests go to one worker thread that runs every exchange at once
-// (libcurl's multi interface); the main thread never waits on the network. Finished exchanges are
-// queued and their callbacks run on the main thread in the client's BeginFrame, so game code hears
-// of a response at the same point of a frame as it hears of input, never in the middle of an
-// update.
+// (libcurl's multi interface); sending never waits on the network. Finished exchanges are queued
+// and their callbacks run on the main thread in the client's BeginFrame, so game code hears of a
+// response at the same point of a frame as it hears of input, never in the middle of an update.
+// Headless runs may ask for every answer in the frame after its request (HttpDelivery::NextFrame).
 //
 //   auto& http = engine.AddSystem(std::make_unique<engine::HttpClient>());
 //   engine::HttpRequest request;

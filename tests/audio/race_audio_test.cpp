@@ -1,0 +1,123 @@
+// The game's sound as the race executable assembles it (start-up, race scene, autoplay), recorded
+// by the headless audio backend over a whole race: the countdown and the finish are heard, the
+// player's footsteps run in between, nothing clips, and the phone buzzes at the finish.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+
+#include "audio/game_sounds.h"
+#include "core/firebase_controller.h"
+#include "core/game_scene.h"
+#include "drivers/autoplay.h"
+#include "engine/app/engine.h"
+#include "engine/audio/audio_system.h"
+#include "engine/audio/vibration.h"
+#include "engine/core/random.h"
+#include "engine/render/platform.h"
+#include "engine/store/key_value_store.h"
+#include "engine/time/time.h"
+#include "race/actor_controller_base.h"
+#include "race/game_play_manager.h"
+#include "race/race_scene.h"
+
+namespace {
+
+struct Recording {
+  std::vector<int16_t> samples;  // stereo
+  double Rms(double from, double to) const {
+    size_t a = static_cast<size_t>(std::max(0.0, from) * engine::Sound::kRate) * 2;
+    size_t b = std::min(samples.size(), static_cast<size_t>(to * engine::Sound::kRate) * 2);
+    double sum = 0;
+    for (size_t i = a; i < b; ++i) sum += static_cast<double>(samples[i]) * samples[i];
+    return b > a ? std::sqrt(sum / static_cast<double>(b - a)) : 0.0;
+  }
+};
+
+class RecordedRace : public ::testing::Test {
+ protected:
+  void RunRace(bool music) {
+    engine::Random::InitState(7);
+    engine::Prefs::Install(engine::KeyValueStore::Open(std::string(engine::KeyValueStore::kInMemory)));
+    FirebaseController::RestoreInitialValues();
+    // One file per test: ctest runs the tests of this file side by side.
+    std::string path = (std::filesystem::temp_directory_path() /
+                        (std::string("race_audio_") + ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".wav"))
+                           .string();
+    std::vector<int> buzzes;
+    engine::Vibration::SetHandler([&](int ms) { buzzes.push_back(ms); });
+    {
+      engine::Engine engine{engine::EngineConfig{}};
+      engine::AddHeadlessSystems(engine);
+      engine::AudioSystem& audio = engine::AddAudioSystem(engine, engine::AudioConfig{.recordPath = path});
+      GameStartOptions options;
+      options.tunes = {"BonusLevelOn=0"};
+      AutoplayOptions autoplay;
+      autoplay.seasons = 1;
+      bool done = false;
+      autoplay.onFinished = [&done](bool, const std::string&) { done = true; };
+      LoadGameScene(engine.GetScene(), options, [autoplay](engine::Scene& scene) {
+        scene.CreateObject("Autoplay").AddComponent<RaceAutoplay>(autoplay);
+      });
+      engine.RunFrame();
+      ASSERT_NE(GameSounds::Instance.Get(), nullptr);
+      GameSounds::Instance->SetMusicEnabled(music);
+      for (int i = 0; i < 200 * 60 && !done; ++i) {
+        engine.RunFrame();
+        GamePlayManager* race = GamePlayManager::Instance.Get();
+        ActorControllerBase* player = race && !race->actors.empty() ? race->actors.front().Get() : nullptr;
+        double now = engine::Time::UnscaledTime();
+        if (race && race->isGameStarted && start_ < 0) start_ = now;
+        if (player && player->IsLevelCompleted && finish_ < 0) finish_ = now;
+      }
+      ASSERT_TRUE(done) << "the autoplay did not end";
+      audio.CloseRecording();
+      engine.GetScene().Clear();
+    }
+    engine::Vibration::SetHandler({});
+    finishBuzzes_ = static_cast<int>(std::count(buzzes.begin(), buzzes.end(), 120));
+    engine::Result<engine::WavData> wav = engine::ReadWavFile(path);
+    ASSERT_TRUE(wav) << wav.Error();
+    ASSERT_EQ(wav->channels, 2);
+    recording_.samples = std::move(wav->samples);
+  }
+
+  Recording recording_;
+  double start_ = -1, finish_ = -1;
+  int finishBuzzes_ = 0;
+};
+
+TEST_F(RecordedRace, TheCountdownFootstepsAndFinishAreHeardAndNothingClips) {
+  RunRace(/*music=*/false);
+  ASSERT_GT(start_, 1.0);
+  ASSERT_GT(finish_, start_ + 5.0);
+  const Recording& r = recording_;
+  int peak = 0;
+  size_t fullScale = 0;
+  for (int16_t x : r.samples) {
+    peak = std::max(peak, std::abs(static_cast<int>(x)));
+    fullScale += std::abs(static_cast<int>(x)) >= 32767;
+  }
+  EXPECT_EQ(fullScale, 0u) << "clipped samples";
+  EXPECT_LE(peak, static_cast<int>(engine::AudioMixer::kCeiling * 32767) + 1);
+
+  // With the music off, the menu before the search is silent; each countdown beep, the start
+  // sound, the running and the fanfare are not.
+  EXPECT_EQ(r.Rms(0.0, start_ - 2.0), 0.0) << "sound before the search began";
+  for (double beep : {1.5, 1.0, 0.5}) EXPECT_GT(r.Rms(start_ - beep, start_ - beep + 0.15), 1000.0) << "beep " << beep;
+  EXPECT_GT(r.Rms(start_, start_ + 0.3), 1000.0) << "the start sound";
+  EXPECT_GT(r.Rms(start_ + 2.0, finish_ - 2.0), 300.0) << "footsteps while running";
+  EXPECT_GT(r.Rms(finish_, finish_ + 1.5), 2000.0) << "the fanfare";
+  EXPECT_EQ(finishBuzzes_, 1) << "one buzz at the finish";
+}
+
+TEST_F(RecordedRace, TheMusicLoopsUnderTheWholeRunAndStaysUnderFullScale) {
+  RunRace(/*music=*/true);
+  const Recording& r = recording_;
+  double seconds = static_cast<double>(r.samples.size()) / 2 / engine::Sound::kRate;
+  for (double t = 0.5; t + 1.0 < seconds; t += 4.0) EXPECT_GT(r.Rms(t, t + 1.0), 300.0) << "at " << t << " s";
+  for (int16_t x : r.samples) ASSERT_LT(std::abs(static_cast<int>(x)), 32767);
+}
+
+}  // namespace
