@@ -76,6 +76,7 @@ void BuildGameScene(engine::Scene& scene, const GameStartOptions& options) {
   scene.CreateObject("GamePlayManager").AddComponent<GamePlayManager>();
   engine::GameObject& sounds = scene.CreateObject("GameSounds");
   sounds.AddComponent<GameSounds>();
-  sounds.AddComponent<RaceSounds>();
+  // The race HUD's countdown plays its own beeps.
+  sounds.AddComponent<RaceSounds>().beepWhileSearching = false;
   GameUI::BuildUserInterface(scene);
 }

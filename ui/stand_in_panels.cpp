@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "audio/game_sounds.h"
 #include "core/game_finish_state.h"
 #include "core/game_manager.h"
 #include "core/season_manager.h"
@@ -47,10 +48,15 @@ void GamePlayUi::Show(bool value) {
 
 engine::Routine GamePlayUi::CountDown() {
   engine::ui::Text* text = TextAt(Part("countDown"));
-  for (const char* step : {"3", "2", "1", "GO!"}) {
-    text->SetText(step);
+  for (int left = 3; left >= 0; --left) {
+    text->SetText(left > 0 ? std::to_string(left) : std::string("GO!"));
+    GameSounds* sounds = GameSounds::Instance.Get();
+    if (left > 0 && sounds) sounds->PlayCountdown(left);
     co_await engine::Seconds(kStepSeconds);
-    if (step[0] == '1') onCountDownCompleted.Invoke();
+    if (left == 1) {
+      if (GameSounds* s = GameSounds::Instance.Get()) s->PlayCountdown(0);
+      onCountDownCompleted.Invoke();
+    }
   }
   text->SetText("");
 }
