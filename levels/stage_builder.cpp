@@ -9,6 +9,7 @@
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/primitives.h"
 #include "levels/physics_simulation.h"
+#include "levels/physics_layers.h"
 #include "levels/stage_animation.h"
 #include "levels/stage_colliders.h"
 #include "levels/stage_tags.h"
@@ -33,7 +34,11 @@ class Builder {
     GameObject& meshes = scene_.CreateObject("Meshes", &root.GetTransform());
     script.meshParent = meshes;
     for (const StageNodeDef& node : stage_.meshes) Node(node, meshes.GetTransform(), script);
-    if (stage_.hasObstacle) script.obstacle = Node(stage_.obstacle, root.GetTransform(), script);
+    if (stage_.hasObstacle) {
+      inObstacle_ = true;
+      script.obstacle = Node(stage_.obstacle, root.GetTransform(), script);
+      inObstacle_ = false;
+    }
     for (const StageNodeDef& node : stage_.checkPoints) Node(node, root.GetTransform(), script);
     if (stage_.hasLevelEndParticle) {
       GameObject& particle = Node(stage_.levelEndParticle, root.GetTransform(), script);
@@ -97,6 +102,7 @@ class Builder {
       o.AddComponent<engine::MeshRenderer>(mesh, MaterialFor(node.mesh.color));
     }
     if (node.collider.present) AddStageCollider(o, node.collider, mesh);
+    o.SetLayer(LayerFor(node));
     if (node.marker.present) {
       StageMarker& marker = o.AddComponent<StageMarker>();
       marker.type = node.marker.type;
@@ -107,6 +113,14 @@ class Builder {
     for (const StageNodeDef& child : node.children) Node(child, t, script);
     if (node.animation.present) Animation(node.animation, o);
     return o;
+  }
+
+  // The obstacle's whole tree is on the obstacle layer (a body added to one of its objects later
+  // collides as that object's layer); other solid pieces are geometry that racers run over.
+  int LayerFor(const StageNodeDef& node) const {
+    if (inObstacle_ || node.tag == Tags::Obstacle) return PhysicsLayers::Obstacle;
+    if (node.collider.present && !node.collider.trigger) return PhysicsLayers::Scenery;
+    return PhysicsLayers::Default;
   }
 
   // The loader checked every target path, so each resolves.
@@ -169,6 +183,7 @@ class Builder {
   engine::Scene& scene_;
   const StageTemplate& stage_;
   const std::string& contentRoot_;
+  bool inObstacle_ = false;
   engine::Ref<GameObject> zipStart_, zipFinish_;
   std::vector<std::pair<StageMarker*, std::string>> targets_;
   std::map<std::tuple<float, float, float, float>, std::shared_ptr<engine::Material>> materials_;

@@ -11,6 +11,7 @@
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/primitives.h"
 #include "engine/scene/scene.h"
+#include "levels/physics_layers.h"
 #include "levels/stage_tags.h"
 #include "moves/dance_anim.h"
 #include "moves/run_anim.h"
@@ -33,9 +34,6 @@ namespace {
 constexpr float kBodyHeight = 1.6f;
 constexpr float kBodyRadius = 0.25f;
 constexpr float kPelvisHeight = 0.9f;
-// Racers run through one another: their bodies sit on a layer that does not collide with itself,
-// so they meet obstacles, triggers and the ground but never each other.
-constexpr int kRacerLayer = 8;
 
 Anims::AnimationBase& AddMoveAnim(engine::GameObject& model, const MoveAnimDefinition& def) {
   Anims::AnimationBase* a = nullptr;
@@ -61,7 +59,7 @@ Anims::AnimationBase& AddMoveAnim(engine::GameObject& model, const MoveAnimDefin
 // The capsule and body that touch obstacles while the racer is upright.
 void AddInnerBody(engine::GameObject& inner, float offset, engine::CapsuleCollider*& capsule, engine::Rigidbody*& body) {
   inner.SetTag(std::string(Tags::Player));
-  inner.SetLayer(kRacerLayer);
+  inner.SetLayer(PhysicsLayers::Racer);
   inner.GetTransform().SetLocalPosition({offset, 0, 0});
   capsule = &inner.AddComponent<engine::CapsuleCollider>();
   capsule->SetRadius(kBodyRadius);
@@ -77,7 +75,7 @@ void AddInnerBody(engine::GameObject& inner, float offset, engine::CapsuleCollid
 engine::Rigidbody& AddPelvis(engine::Scene& scene, engine::GameObject& inner) {
   engine::GameObject& pelvisObject = scene.CreateObject("Pelvis Body", &inner.GetTransform());
   pelvisObject.GetTransform().SetLocalPosition({0, kPelvisHeight, 0});
-  pelvisObject.SetLayer(kRacerLayer);
+  pelvisObject.SetLayer(PhysicsLayers::Ragdoll);
   pelvisObject.AddComponent<engine::SphereCollider>().SetRadius(kBodyRadius);
   auto& pelvis = pelvisObject.AddComponent<engine::Rigidbody>();
   pelvis.SetKinematic(true);
@@ -139,7 +137,8 @@ ActorControllerBase& BuildRacer(engine::Scene& scene, const RacerDefinition& def
                                 std::shared_ptr<const engine::AnimatorController> controller,
                                 engine::Transform* parent, CharacterLibrary* library) {
   if (!controller) controller = AnimatorVocabulary::BuildMinimalController();
-  if (engine::PhysicsWorld* world = engine::PhysicsWorld::Current()) world->IgnoreLayerCollision(kRacerLayer, kRacerLayer);
+  // Racers run through one another and over the stage geometry: they meet obstacles and triggers.
+  if (engine::PhysicsWorld* world = engine::PhysicsWorld::Current()) PhysicsLayers::Apply(*world);
   engine::GameObject& root = scene.CreateObject(def.name.empty() ? "Racer" : def.name, parent);
   root.SetActive(false);
   ActorControllerBase* racer = nullptr;

@@ -6,7 +6,11 @@
 #include "core/game_finish_state.h"
 #include "core/game_manager.h"
 #include "core/season_manager.h"
+#include "engine/time/time.h"
 #include "engine/ui/button.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/ui_system.h"
+#include "engine/window/screen.h"
 #include "engine/ui/text.h"
 #include "race/actor_controller_base.h"
 #include "race/game_play_manager.h"
@@ -31,8 +35,19 @@ void SearchingUi::Show(bool value) {
   if (value) routine_ = StartRoutine(Search());
 }
 
+// Whether a canvas above the panels' one takes presses at the middle of the screen (an advert).
+bool SearchingUi::Covered() const {
+  engine::ui::Element* hit = engine::ui::UiSystem::Raycast({engine::Screen::Width() * 0.5f, engine::Screen::Height() * 0.5f});
+  return hit && root && hit->GetCanvas() != root->GetCanvas() && hit->GetCanvas() &&
+         hit->GetCanvas()->SortingOrder() > root->GetCanvas()->SortingOrder();
+}
+
 engine::Routine SearchingUi::Search() {
-  co_await engine::Seconds(kSearchSeconds);
+  float waited = 0.0f;
+  while (waited < kSearchSeconds) {
+    co_await engine::NextFrame();
+    if (!Covered()) waited += engine::Time::DeltaTime();
+  }
   // The real search screen shows the opponents joining one by one.
   if (GamePlayManager* race = GamePlayManager::Instance.Get())
     for (const auto& ref : race->GetActiveActors())
@@ -66,6 +81,10 @@ void LevelCompletedUi::Init() {
   continueButton->onClick.AddListener([] {
     if (GameManager* game = GameManager::Instance.Get())
       game->SetUserActionOnFinish(NaturalChoice(SeasonManager::Instance().GameFinishState));
+  });
+  exitButton = &ButtonAt(Part("exit"));
+  exitButton->onClick.AddListener([] {
+    if (GameManager* game = GameManager::Instance.Get()) game->SetUserActionOnFinish(UserActionOnFinish::Exit);
   });
 }
 

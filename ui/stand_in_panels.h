@@ -2,10 +2,11 @@
 // Stand-ins for the panels that later screens replace (search, race HUD, results, bonus, settings,
 // store), so that the whole flow of screens runs now through the panel manager. Each keeps the
 // operations the panel manager and the game call, with a plain layout of its own:
-//  - SearchingUi shows "Searching" for kSearchSeconds, reveals the opponents, then runs its
-//    completion action (the race HUD);
+//  - SearchingUi shows "Searching" for kSearchSeconds (the time stands still while another canvas,
+//    an advert, covers the screen), reveals the opponents, then runs its completion action (the
+//    race HUD);
 //  - GamePlayUi counts 3, 2, 1 down and raises onCountDownCompleted (the race starts);
-//  - LevelCompletedUi shows the place and one button with the natural choice;
+//  - LevelCompletedUi shows the place, a button with the natural choice and an exit button;
 //  - BonusLoadingUi raises onBonusLevelLoaded after 2 s; BonusFinishUi offers the menu;
 //  - SettingsPanel has a close button (the previous panel); StoreManager is an empty store.
 
@@ -33,6 +34,7 @@ class SearchingUi : public UiPanelBase {
 
  private:
   engine::Routine Search();
+  bool Covered() const;
   std::function<void()> onCompleted_;
   engine::RoutineHandle routine_;
 };
@@ -54,6 +56,8 @@ class LevelCompletedUi : public UiPanelBase {
   void UpdateFinishUi(LevelPtr level, int rank);
   /// The button that takes the natural choice (its position is where a tap presses it).
   engine::ui::Button* continueButton = nullptr;
+  /// Back to the main menu, whatever the result.
+  engine::ui::Button* exitButton = nullptr;
 };
 
 class BonusLoadingUi : public UiPanelBase {

@@ -6,6 +6,9 @@
 #include <cmath>
 #include <nlohmann/json.hpp>
 
+#include "ads/ad_overlay.h"
+#include "ads/game_ads.h"
+#include "core/firebase_controller.h"
 #include "core/game_manager.h"
 #include "core/game_finish_state.h"
 #include "core/season_manager.h"
@@ -74,6 +77,7 @@ const char* ChoiceName(UserActionOnFinish choice) {
     case UserActionOnFinish::NextLevel: return "NextLevel";
     case UserActionOnFinish::CompleteSeason: return "CompleteSeason";
     case UserActionOnFinish::TryAgain: return "TryAgain";
+    case UserActionOnFinish::Exit: return "Exit";
     default: return "Nothing";
   }
 }
@@ -91,6 +95,7 @@ void RaceAutoplay::Start() {
 void RaceAutoplay::Update() {
   GamePlayManager* race = GamePlayManager::Instance.Get();
   if (finished_ || !race) return;
+  if (WatchAdvert()) return;
   if (!searching_.Active())
     searching_ = race->onSearchingStarted.Subscribe([this] {
       phase_ = Phase::Searching;
@@ -243,7 +248,7 @@ void RaceAutoplay::OnResult(LevelPtr level, int rank) {
       if (ActorControllerBase* r = ref.Get()) order.push_back(r->playerData.name);
   }
   GameFinishState state = SeasonManager::Instance().GameFinishState;
-  UserActionOnFinish choice = NaturalChoice(state);
+  UserActionOnFinish choice = ResultChoice(state);
   Emit("autoplay_race", fmt::format("\"race\":{},\"levelId\":{},\"racers\":{},\"finishOrder\":{},"
                    "\"rank\":{},\"goldBefore\":{},\"goldAfter\":{},\"aiPowerBefore\":{},\"aiPowerAfter\":{},"
                    "\"season\":{},\"stage\":{},\"state\":{},\"choice\":\"{}\"",
@@ -260,14 +265,57 @@ void RaceAutoplay::OnResult(LevelPtr level, int rank) {
     co_await engine::Seconds(kResultScreen);
     RaceAutoplay* autoplay = me.Get();
     if (!autoplay || autoplay->finished_) co_return;
-    if (pick == UserActionOnFinish::CompleteSeason) {
+    if (pick == UserActionOnFinish::CompleteSeason || pick == UserActionOnFinish::Exit) {
       autoplay->phase_ = Phase::WaitingForMenu;
       autoplay->phaseTime_ = 0.0f;
     }
-    GameUI::UiManager* ui = GameUI::UiManager::Instance.Get();
-    GameUI::LevelCompletedUi* results = ui ? ui->levelCompletedUi.Get() : nullptr;
-    if (results && results->continueButton) autoplay->PressAt(results->continueButton->Owner());
+    autoplay->PressResultButton(pick);
   }(self, choice));
+}
+
+bool RaceAutoplay::WatchAdvert() {
+  AdOverlay* overlay = AdOverlay::Instance.Get();
+  if (!overlay || !overlay->Showing()) return false;
+  // A player who wants the reward watches to the end; an interstitial is closed when it lets go.
+  if (overlay->WatchedToEnd()) overlay->Close();
+  return true;
+}
+
+UserActionOnFinish RaceAutoplay::ResultChoice(GameFinishState state) {
+  UserActionOnFinish choice = NaturalChoice(state);
+  // A lost stage past the first of a season is retried only with a video; the result screen then
+  // offers the video when one is loaded, and otherwise only the way out.
+  bool videoRetry = choice == UserActionOnFinish::TryAgain && SeasonManager::CurrentStage() != 0 &&
+                    FirebaseController::SeasonRewardedStatus;
+  if (videoRetry) {
+    GameAds* ads = GameAds::Instance.Get();
+    if (!ads || !ads->GetReloadedRewarded()) return UserActionOnFinish::Exit;
+    if (!videoClosed_.Active())
+      videoClosed_ = GameAds::OnWatchVideoGiftCloseEvent.Subscribe([this] { OnVideoClosedWithoutReward(); });
+  }
+  return choice;
+}
+
+void RaceAutoplay::OnVideoClosedWithoutReward() {
+  if (finished_ || phase_ != Phase::Result) return;
+  // The retry did not happen (the video never played to its end): the player leaves instead.
+  engine::Ref<RaceAutoplay> self(this);
+  StartRoutine([](engine::Ref<RaceAutoplay> me) -> engine::Routine {
+    co_await engine::Seconds(kResultScreen);
+    RaceAutoplay* autoplay = me.Get();
+    if (!autoplay || autoplay->finished_ || autoplay->phase_ != Phase::Result) co_return;
+    autoplay->phase_ = Phase::WaitingForMenu;
+    autoplay->phaseTime_ = 0.0f;
+    autoplay->PressResultButton(UserActionOnFinish::Exit);
+  }(self));
+}
+
+void RaceAutoplay::PressResultButton(UserActionOnFinish pick) {
+  GameUI::UiManager* ui = GameUI::UiManager::Instance.Get();
+  GameUI::LevelCompletedUi* results = ui ? ui->levelCompletedUi.Get() : nullptr;
+  if (!results) return;
+  engine::ui::Button* button = pick == UserActionOnFinish::Exit ? results->exitButton : results->continueButton;
+  if (button) PressAt(button->Owner());
 }
 
 void RaceAutoplay::OnSeasonCompleted(int season) {

@@ -2,9 +2,10 @@
 // Plays the game as a player would, for headless runs and for watching in the window: it taps
 // the main menu's tap area (after accepting the terms) through the scripted input at its place on
 // the screen, holds the finger down to run (tapping again at swings) once the countdown started the
-// race, and on each result presses the result screen's button, which takes the natural choice: the
-// next level after a won stage, the completed season after a won season, another try after a
-// loss. It stops after a number of
+// race, and on each result presses the result screen's button for the natural choice: the next
+// level after a won stage, the completed season after a won season, another try after a loss
+// (with a rewarded video where the rules ask for one, and its exit button when none is loaded).
+// Adverts in front are watched to their end. It stops after a number of
 // completed seasons, or when it meets a bonus level (which it cannot play yet) or a race that
 // does not end.
 //
@@ -15,6 +16,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/game_finish_state.h"
 #include "core/level.h"
 #include "engine/core/event.h"
 #include "engine/scene/component.h"
@@ -78,11 +80,18 @@ class RaceAutoplay : public engine::Component {
   void TapMainMenu();
   /// Taps `control` through the scripted input at a point where a press reaches it.
   void PressAt(const engine::ui::Element& control);
+  /// The result screen's exit button for Exit, its button for the natural choice otherwise.
+  void PressResultButton(UserActionOnFinish pick);
   void BeginRace();
   void HoldFinger();
   /// Puts the finger down or lifts it (nothing when it already is).
   void Touch(bool down);
   void OnResult(LevelPtr level, int rank);
+  /// While an advert is in front nothing else happens; it is watched to its end, then closed.
+  bool WatchAdvert();
+  /// The natural choice, as the result screen offers it (a video retry only with a video).
+  UserActionOnFinish ResultChoice(GameFinishState state);
+  void OnVideoClosedWithoutReward();
   void OnSeasonCompleted(int season);
   void Finish(bool completed, const std::string& reason);
   void Emit(std::string_view event, std::string fields);
@@ -100,6 +109,6 @@ class RaceAutoplay : public engine::Component {
   int goldBefore_ = 0;
   int aiPowerBefore_ = 0;
   int levelIdOfSeason_ = -1;
-  engine::Subscription searching_, result_, season_;
+  engine::Subscription searching_, result_, season_, videoClosed_;
   engine::ScriptedInput* script_ = nullptr;
 };

@@ -5,6 +5,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <memory>
 
 #include "core/game_scene.h"
@@ -48,21 +49,32 @@ class Game {
   engine::Engine engine_{engine::EngineConfig{}};
 };
 
+// Not inlined, so that callgrind can count the instructions of racing frames alone:
+//   valgrind --tool=callgrind --collect-atstart=no --toggle-collect='*RacingFrame*' race_manager_bench
+[[gnu::noinline]] void RacingFrame(Game& game) { game.Frame(); }
+
 void BM_NormalRaceFrame(benchmark::State& state) {
   engine::Log::SetFilter(engine::LogLevel::Error);
   Game game;
-  long long racingFrames = 0, allocations = 0;
+  long long racingFrames = 0, steadyFrames = 0, allocations = 0, worst = 0;
   for (auto _ : state) {
-    bool racing = game.Racing();
-    long long before = benchsupport::Allocations();
-    game.Frame();
-    if (racing && game.Racing()) {
-      ++racingFrames;
-      allocations += benchsupport::Allocations() - before;
+    if (!game.Racing()) {
+      game.Frame();
+      continue;
     }
+    long long before = benchsupport::Allocations();
+    RacingFrame(game);
+    ++racingFrames;
+    // The frame that ends a race (results, rewards) is not a steady one.
+    if (!game.Racing()) continue;
+    ++steadyFrames;
+    long long made = benchsupport::Allocations() - before;
+    allocations += made;
+    worst = std::max(worst, made);
   }
   state.counters["racing frames"] = static_cast<double>(racingFrames);
-  state.counters["allocs/frame"] = racingFrames ? static_cast<double>(allocations) / static_cast<double>(racingFrames) : 0.0;
+  state.counters["allocs/frame"] = steadyFrames ? static_cast<double>(allocations) / static_cast<double>(steadyFrames) : 0.0;
+  state.counters["allocs max"] = static_cast<double>(worst);
 }
 // Several whole races per measurement: search, countdown, race and result.
 BENCHMARK(BM_NormalRaceFrame)->Iterations(30000)->Unit(benchmark::kMicrosecond);

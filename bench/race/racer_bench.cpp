@@ -9,75 +9,28 @@
 #include <vector>
 
 #include "engine/animator/animator.h"
-#include "engine/animator/animator_controller_loader.h"
 #include "engine/app/engine.h"
 #include "engine/core/log.h"
 #include "engine/physics/physics_world.h"
-#include "engine/spline/spline.h"
-#include "levels/level_manager.h"
 #include "levels/stage_script.h"
 #include "race/actor_controller_base.h"
 #include "race/anim_controller.h"
 #include "race/character_base.h"
-#include "characters/character_library.h"
 #include "characters/character_pose.h"
-#include "race/racer_builder.h"
-#include "race/racer_scene_loader.h"
+#include "race/racer_track.h"
 #include "support/alloc_counter.h"
 
 namespace {
 
-constexpr float kTrackLength = 2000.0f;
-
-StageScript& StraightTemplate(engine::Scene& scene, float length) {
-  engine::GameObject& object = scene.CreateObject("stage template");
-  object.SetActive(false);
-  auto& stage = object.AddComponent<StageScript>();
-  std::vector<engine::Vec3> points;
-  for (int i = 0; i <= 20; ++i) points.push_back({0, 0, length * static_cast<float>(i) / 20.0f});
-  stage.SetTrack(engine::Spline::FromPositions(points, engine::SplineType::CatmullRom));
-  return stage;
-}
-
-/// A level whose start stage is long enough to run on for the whole benchmark.
-void BuildTrack(engine::Scene& scene) {
-  auto& levels = scene.CreateObject("level").AddComponent<LevelManager>();
-  levels.templates.startStage = &StraightTemplate(scene, kTrackLength);
-  levels.templates.finishStage = &StraightTemplate(scene, 10.0f);
-  auto level = std::make_shared<Level>();
-  level->levelId = 1;
-  levels.CreateLevel(level, false);
-}
-
-/// The game's racers: the racer file's animations, its first racer's models and the authored
-/// character animator.
-struct RacerSetup {
-  RacerSceneDefinition scene = LoadRacerSceneOrDefault(DefaultRacerScenePath());
-  std::shared_ptr<const engine::AnimatorController> controller =
-      engine::LoadAnimatorController(RacerContentDir() + "/" + scene.animator).controller;
-  CharacterLibrary library = CharacterLibrary::Load(scene.charactersDir);
-
-  /// The racer file's second racer (all its models), or with `capsuleOnly` one capsule model.
-  ActorControllerBase& Build(engine::Scene& s, bool ai, bool capsuleOnly = false) {
-    RacerDefinition def = scene.racers[1];
-    def.player = false;
-    def.plain = !ai;
-    if (capsuleOnly) def.characters = {{99, engine::Color::White(), 0.0f}};
-    return BuildRacer(s, def, scene.anims, controller, nullptr, &library);
-  }
-};
-
-void KeepOnTrack(ActorControllerBase& racer) {
-  if (racer.CurrentDistanceInStage() < kTrackLength - 50.0f) return;
-  racer.SetCurrentDistanceInStage(0.0f);
-  racer.GetTransform().SetPosition(engine::Vec3::Zero());
-}
+using benchsupport::BuildTrack;
+using benchsupport::KeepOnTrack;
+using benchsupport::RacerSetup;
 
 void BM_OneRacerFrame(benchmark::State& state) {
   engine::Log::SetFilter(engine::LogLevel::Warning);
   engine::Engine engine;
   engine::Scene& scene = engine.GetScene();
-  BuildTrack(scene);
+  BuildTrack(scene, false);
   RacerSetup setup;
   ActorControllerBase& racer = setup.Build(scene, false, state.range(0) == 1);
   engine.RunFrames(30);  // the run takes over
@@ -109,7 +62,7 @@ void BM_ThirtyRacersOnOneStage(benchmark::State& state) {
   engine::Engine engine;
   engine.AddSystem(std::make_unique<engine::PhysicsWorld>());
   engine::Scene& scene = engine.GetScene();
-  BuildTrack(scene);
+  BuildTrack(scene, false);
   RacerSetup setup;
   std::vector<ActorControllerBase*> racers;
   for (int i = 0; i < 30; ++i) racers.push_back(&setup.Build(scene, true));

@@ -22,6 +22,9 @@ inline btTransform PoseOf(const Transform& t) {
   return btTransform(ToBt(r), ToBt(t.Position()));
 }
 
+/// Bullet's broadphase group of an object layer (its mask is the layer's row of the matrix).
+inline int LayerGroup(int layer) { return static_cast<int>(1u << (layer & 31)); }
+
 inline Vec3 Abs3(Vec3 v) { return {std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)}; }
 inline bool Finite(Vec3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 

@@ -79,7 +79,7 @@ std::unique_ptr<btTypedConstraint> MakeConstraint(Joint& joint, JointSlot& slot,
   btVector3 anchorA = ToBt(Scale(ta.LossyScale(), joint.Anchor()));
   btQuaternion basisA;
   BasisOf(joint).getRotation(basisA);
-  btTransform frameA(basisA, anchorA - a.offset);
+  btTransform frameA = a.offset.inverse() * btTransform(basisA, anchorA);
 
   btQuaternion worldFrame = poseA.getRotation() * basisA;
   btTransform frameB;
@@ -87,7 +87,7 @@ std::unique_ptr<btTypedConstraint> MakeConstraint(Joint& joint, JointSlot& slot,
     const Transform& tb = b->object->GetTransform();
     btTransform poseB = PoseOf(tb);
     if (!slot.frameTaken) slot.connectedFrame = poseB.getRotation().inverse() * worldFrame;
-    frameB = btTransform(slot.connectedFrame, ToBt(Scale(tb.LossyScale(), joint.ConnectedAnchor())) - b->offset);
+    frameB = b->offset.inverse() * btTransform(slot.connectedFrame, ToBt(Scale(tb.LossyScale(), joint.ConnectedAnchor())));
   } else {
     if (!slot.frameTaken) slot.connectedFrame = worldFrame;
     frameB = btTransform(slot.connectedFrame, ToBt(joint.ConnectedAnchor()));

@@ -74,6 +74,8 @@ void PhysicsWorld::SetQueriesHitTriggers(bool on) { impl_->settings.queriesHitTr
 void PhysicsWorld::IgnoreLayerCollision(int a, int b, bool ignore) {
   if (!ValidLayer(a) || !ValidLayer(b)) return;
   uint32_t* m = impl_->layerMasks;
+  bool ignored = !(m[a] & (1u << b));
+  if (ignored == ignore) return;  // nothing changes: the bodies need no rebuild
   if (ignore) {
     m[a] &= ~(1u << b);
     m[b] &= ~(1u << a);
@@ -125,65 +127,82 @@ void PhysicsWorld::Impl::Simulate(float step) {
 void PhysicsWorld::Impl::CheckLayers() {
   for (BodySlot* b : stepOrder_)
     if ((b->object->Layer() & 31) != b->layer) BodyChanged(*b);
+  for (BodySlot* b : fixedOrder_)
+    if ((b->object->Layer() & 31) != b->layer) BodyChanged(*b);
 }
 
 void PhysicsWorld::Impl::RefilterAll() {
   for (auto& b : bodies_) BodyChanged(*b);
 }
 
+bool PhysicsWorld::Impl::ScaleChanged(BodySlot& b) {
+  bool changed = false;
+  for (auto* c : b.parts)
+    if (!(c->builtScale == physics_internal::Abs3(c->collider->GetTransform().LossyScale()))) {
+      ShapeChanged(*c);
+      changed = true;
+    }
+  return changed;
+}
+
 void PhysicsWorld::Impl::SyncIn(float step) {
-  for (BodySlot* b : stepOrder_) {
+  bool rebuild = false;
+  // Scenery and triggers: only what moved since the world last saw it (a version check each).
+  for (BodySlot* b : fixedOrder_) {
     const Transform& t = b->object->GetTransform();
-    bool moved = t.Version() != b->syncedVersion;
-    if (moved) {
-      for (auto* c : b->parts)
-        if (!(c->builtScale == physics_internal::Abs3(c->collider->GetTransform().LossyScale()))) ShapeChanged(*c);
-    }
-    btTransform offset(btQuaternion::getIdentity(), b->offset);
-    b->stepLinear = b->stepAngular = btVector3(0, 0, 0);
+    uint64_t version = t.Version();
+    if (version == b->syncedVersion) continue;
+    rebuild |= ScaleChanged(*b);
+    b->bt->setWorldTransform(physics_internal::PoseOf(t) * b->offset);
+    world_->updateSingleAabb(b->bt.get());
+    b->syncedVersion = version;
+  }
+  for (BodySlot* b : stepOrder_) {
     b->moving = false;
-    if (b->kind != BodyKind::Rigid) {
-      if (moved) {
-        b->bt->setWorldTransform(physics_internal::PoseOf(t) * offset);
-        world_->updateSingleAabb(b->bt.get());
-        b->syncedVersion = t.Version();
-      }
-      continue;
-    }
     btRigidBody& body = *b->Body();
-    if (moved) {
+    const Transform& t = b->object->GetTransform();
+    uint64_t version = t.Version();
+    if (version != b->syncedVersion) {
+      rebuild |= ScaleChanged(*b);
       // A transform write teleports the body: no velocity comes of it.
-      body.setCenterOfMassTransform(physics_internal::PoseOf(t) * offset);
+      body.setCenterOfMassTransform(physics_internal::PoseOf(t) * b->offset);
       body.setInterpolationWorldTransform(body.getWorldTransform());
       if (b->dynamic) body.activate(true);
-      b->syncedVersion = t.Version();
+      b->syncedVersion = version;
     }
-    if (b->hasMovePosition || b->hasMoveRotation) {
-      btTransform from = body.getCenterOfMassTransform();
-      btTransform pose = from * offset.inverse();
-      if (b->hasMovePosition) pose.setOrigin(ToBt(b->movePosition));
-      if (b->hasMoveRotation) pose.setRotation(ToBt(b->moveRotation.Normalized()));
-      btTransform to = pose * offset;
-      if (b->dynamic) {
-        body.setCenterOfMassTransform(to);
-        body.activate(true);
-      } else {
-        b->moving = true;
-        b->moveFrom = from;
-        b->moveTo = to;
-        btTransformUtil::calculateVelocity(from, to, step, b->stepLinear, b->stepAngular);
-      }
-      b->hasMovePosition = b->hasMoveRotation = false;
-    }
+    if (b->hasMovePosition || b->hasMoveRotation) StartMove(*b, step);
     if (b->dynamic && body.isActive()) {
       const Rigidbody& rb = *b->rigidbody;
-      body.setLinearVelocity(body.getLinearVelocity() * std::max(0.0f, 1.0f - rb.Drag() * step));
-      body.setAngularVelocity(body.getAngularVelocity() * std::max(0.0f, 1.0f - rb.AngularDrag() * step));
+      // Drag of zero leaves the velocity exactly as it is; skip the multiplications.
+      if (rb.Drag() != 0.0f) body.setLinearVelocity(body.getLinearVelocity() * std::max(0.0f, 1.0f - rb.Drag() * step));
+      if (rb.AngularDrag() != 0.0f)
+        body.setAngularVelocity(body.getAngularVelocity() * std::max(0.0f, 1.0f - rb.AngularDrag() * step));
       b->stepLinear = body.getLinearVelocity();
       b->stepAngular = body.getAngularVelocity();
+    } else if (!b->moving) {
+      b->stepLinear = b->stepAngular = btVector3(0, 0, 0);
     }
   }
-  Flush();  // a scale change above rebuilds shapes before Bullet sees them
+  if (rebuild) Flush();  // a scale change above rebuilds shapes before Bullet sees them
+}
+
+void PhysicsWorld::Impl::StartMove(BodySlot& b, float step) {
+  btRigidBody& body = *b.Body();
+  btTransform from = body.getCenterOfMassTransform();
+  btTransform pose = from * b.offset.inverse();
+  if (b.hasMovePosition) pose.setOrigin(ToBt(b.movePosition));
+  if (b.hasMoveRotation) pose.setRotation(ToBt(b.moveRotation.Normalized()));
+  btTransform to = pose * b.offset;
+  if (b.dynamic) {
+    body.setCenterOfMassTransform(to);
+    body.activate(true);
+  } else {
+    b.moving = true;
+    b.moveFrom = from;
+    b.moveTo = to;
+    btTransformUtil::calculateVelocity(from, to, step, b.stepLinear, b.stepAngular);
+  }
+  b.hasMovePosition = b.hasMoveRotation = false;
 }
 
 void PhysicsWorld::Impl::StepBullet(float step) {
@@ -191,7 +210,6 @@ void PhysicsWorld::Impl::StepBullet(float step) {
   float sub = step / static_cast<float>(n);
   for (int k = 1; k <= n; ++k) {
     for (BodySlot* b : stepOrder_) {
-      if (b->kind != BodyKind::Rigid) continue;
       btRigidBody& body = *b->Body();
       if (b->moving) {
         // Kinematic moves are spread over the sub-steps; Bullet derives the velocity from each.
@@ -213,16 +231,15 @@ void PhysicsWorld::Impl::StepBullet(float step) {
 }
 
 void PhysicsWorld::Impl::SyncOut() {
+  written_.clear();
   for (BodySlot* b : stepOrder_) {
-    b->written = false;
-    if (b->kind != BodyKind::Rigid || !(b->moving || (b->dynamic && b->Body()->isActive()))) continue;
-    btTransform pose = b->Body()->getCenterOfMassTransform() * btTransform(btQuaternion::getIdentity(), -b->offset);
+    if (!(b->moving || (b->dynamic && b->Body()->isActive()))) continue;
+    btTransform pose = b->Body()->getCenterOfMassTransform() * b->offset.inverse();
     b->object->GetTransform().SetPositionAndRotation(FromBt(pose.getOrigin()), FromBt(pose.getRotation()));
-    b->written = true;
+    written_.push_back(b);
   }
   // Versions are taken after all writes: a parent's write bumps its children's versions.
-  for (BodySlot* b : stepOrder_)
-    if (b->written) b->syncedVersion = b->object->GetTransform().Version();
+  for (BodySlot* b : written_) b->syncedVersion = b->object->GetTransform().Version();
 }
 
 }  // namespace engine

@@ -26,7 +26,8 @@ btTransform LocalPose(const Transform& body, const Collider& c) {
   Vec3 center = c.GetKind() == Collider::Kind::Mesh ? Vec3{} : c.Center();
   Quat inv = body.Rotation().Normalized().Inverse();
   Vec3 p = inv * (t.TransformPoint(center) - body.Position());
-  Quat r = (inv * t.Rotation()).Normalized();
+  // A collider on the body's own object is not turned against it: no rounding of q^-1 q.
+  Quat r = &t == &body ? Quat::Identity() : (inv * t.Rotation()).Normalized();
   return btTransform(physics_internal::ToBt(r), physics_internal::ToBt(p));
 }
 
@@ -57,7 +58,6 @@ void PhysicsWorld::Impl::RebuildRigid(BodySlot& b) {
   btRigidBody& body = *b.Body();
   const Transform& t = b.object->GetTransform();
   bool kinematic = rb.IsKinematic();
-  auto compound = std::make_unique<btCompoundShape>(true, static_cast<int>(b.parts.size()));
 
   // Drop parts whose shapes came out empty (a mesh collider without a mesh).
   for (ColliderSlot* c : b.parts)
@@ -68,6 +68,48 @@ void PhysicsWorld::Impl::RebuildRigid(BodySlot& b) {
     return true;
   });
 
+  b.compound.reset();
+  if (b.parts.size() == 1) {
+    BuildSingleShapeBody(b);
+  } else {
+    BuildCompoundBody(b);
+  }
+  if (!b.parts.empty()) {
+    const Collider& first = *b.parts.front()->collider;
+    body.setFriction(std::sqrt(std::max(0.0f, first.Friction())));
+    body.setRestitution(std::sqrt(Clamp01(first.Bounciness())));
+  }
+  ApplyBodySettings(b);
+  body.setCenterOfMassTransform(physics_internal::PoseOf(t) * b.offset);
+  body.setInterpolationWorldTransform(body.getWorldTransform());
+  world_->addRigidBody(&body, physics_internal::LayerGroup(b.layer), static_cast<int>(layerMasks[b.layer]));
+  b.inWorld = true;
+}
+
+// One collider: its shape is the body's, posed where the collider sits below the body's object;
+// the body's axes are the shape's, so its inertia is the shape's own. Bullet then runs the
+// shape's own pair algorithms instead of a compound's on every pair.
+void PhysicsWorld::Impl::BuildSingleShapeBody(BodySlot& b) {
+  ColliderSlot& c = *b.parts.front();
+  b.offset = LocalPose(b.object->GetTransform(), *c.collider);
+  btVector3 inertia(0, 0, 0);
+  if (c.shape->isConvex()) c.shape->calculateLocalInertia(b.rigidbody->Mass(), inertia);
+  b.inertia = inertia;
+  b.Body()->setCollisionShape(c.shape.get());
+}
+
+// Several colliders (or none): a compound about the volume-weighted centre, with the inertia
+// summed from the parts along the body's axes.
+void PhysicsWorld::Impl::BuildCompoundBody(BodySlot& b) {
+  Rigidbody& rb = *b.rigidbody;
+  const Transform& t = b.object->GetTransform();
+  if (b.parts.empty()) {
+    b.offset = btTransform::getIdentity();
+    b.inertia = btVector3(1, 1, 1) * (kBareInertia * rb.Mass());
+    b.Body()->setCollisionShape(&emptyShape_);
+    return;
+  }
+  auto compound = std::make_unique<btCompoundShape>(true, static_cast<int>(b.parts.size()));
   float total = 0;
   btVector3 com(0, 0, 0);
   for (ColliderSlot* c : b.parts) {
@@ -75,8 +117,8 @@ void PhysicsWorld::Impl::RebuildRigid(BodySlot& b) {
     com += LocalPose(t, *c->collider).getOrigin() * v;
     total += v;
   }
-  if (total > 0) com /= total;
-  b.offset = com;
+  com /= total;
+  b.offset = btTransform(btQuaternion::getIdentity(), com);
 
   btVector3 inertia(0, 0, 0);
   for (ColliderSlot* c : b.parts) {
@@ -86,21 +128,9 @@ void PhysicsWorld::Impl::RebuildRigid(BodySlot& b) {
     float m = rb.Mass() * physics_internal::ShapeVolume(*c) / total;
     inertia += MovedInertia(*c->shape, m, local.getBasis(), local.getOrigin());
   }
-  if (b.parts.empty()) inertia = btVector3(1, 1, 1) * (kBareInertia * rb.Mass());
-
-  body.setCollisionShape(b.parts.empty() ? static_cast<btCollisionShape*>(&emptyShape_) : compound.get());
-  b.compound = std::move(compound);
   b.inertia = inertia;
-  if (!b.parts.empty()) {
-    const Collider& first = *b.parts.front()->collider;
-    body.setFriction(std::sqrt(std::max(0.0f, first.Friction())));
-    body.setRestitution(std::sqrt(Clamp01(first.Bounciness())));
-  }
-  ApplyBodySettings(b);
-  body.setCenterOfMassTransform(physics_internal::PoseOf(t) * btTransform(btQuaternion::getIdentity(), com));
-  body.setInterpolationWorldTransform(body.getWorldTransform());
-  world_->addRigidBody(&body);
-  b.inWorld = true;
+  b.Body()->setCollisionShape(compound.get());
+  b.compound = std::move(compound);
 }
 
 void PhysicsWorld::Impl::ApplyBodySettings(BodySlot& b) {

@@ -105,7 +105,7 @@ void Rigidbody::SetAngularVelocity(Vec3 w) {
 }
 
 Vec3 Rigidbody::WorldCenterOfMass() const {
-  Vec3 offset = runtime_.slot ? FromBt(runtime_.slot->offset) : Vec3{};
+  Vec3 offset = runtime_.slot ? FromBt(runtime_.slot->offset.getOrigin()) : Vec3{};
   return Position() + Rotation() * offset;
 }
 

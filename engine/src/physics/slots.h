@@ -1,7 +1,7 @@
 #pragma once
 // What the world keeps per component. Every enabled collider has a ColliderSlot; the Bullet
-// objects are BodySlots: one per enabled Rigidbody (a compound of its solid colliders), one per
-// static collider and one per trigger. Slots are owned by the world; components hold raw
+// objects are BodySlots: one per enabled Rigidbody (its one solid collider's shape, or a compound
+// of several), one per static collider and one per trigger. Slots are owned by the world; components hold raw
 // pointers that the world clears when either side goes away.
 
 #include <btBulletDynamicsCommon.h>
@@ -42,12 +42,14 @@ struct BodySlot {
   /// The object whose transform the body follows or drives.
   GameObject* object = nullptr;
   std::unique_ptr<btCollisionObject> bt;  // a btRigidBody for Rigid
+  /// Only for a Rigid body of several solid colliders; a single collider's shape is the body's own.
   std::unique_ptr<btCompoundShape> compound;
   /// Rigid: the solid colliders in compound order. Static and Trigger: the one collider.
   std::vector<ColliderSlot*> parts;
-  /// Offset from the object's pose to the Bullet body's pose: the centre of mass of a Rigid
-  /// body, the scaled collider centre of the others.
-  btVector3 offset{0, 0, 0};
+  /// Offset from the object's pose to the Bullet body's pose: the centre of mass of a compound
+  /// body, the pose of the one collider's shape of a single-collider body (turned when the collider
+  /// sits turned below the body), the scaled collider centre of the others.
+  btTransform offset = btTransform::getIdentity();
   btVector3 inertia{1, 1, 1};  // Rigid: principal moments, as last built
   uint64_t syncedVersion = 0;
   int layer = 0;
@@ -65,7 +67,6 @@ struct BodySlot {
   bool moving = false;
   btTransform moveFrom, moveTo;
   btVector3 stepLinear{0, 0, 0}, stepAngular{0, 0, 0};
-  bool written = false;
 
   btRigidBody* Body() const { return static_cast<btRigidBody*>(bt.get()); }
   /// The collider of compound child `index` (any for single-shape bodies).

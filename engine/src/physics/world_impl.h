@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/physics/physics_world.h"
+#include "layered_broadphase.h"
 #include "slots.h"
 
 
@@ -59,6 +60,10 @@ class PhysicsWorld::Impl {
   void RemoveFromWorld(BodySlot& b);
   void Rebuild(BodySlot& b);
   void RebuildRigid(BodySlot& b);
+  void BuildSingleShapeBody(BodySlot& b);
+  void BuildCompoundBody(BodySlot& b);
+  /// The body no longer points at the collider's shape (it is about to change or go).
+  void ReleaseShape(BodySlot& b, const ColliderSlot& c);
   void RebuildSingle(BodySlot& b);
   void DropJoints(const BodySlot& b);
   void DropPairs(const Collider* c);
@@ -69,6 +74,10 @@ class PhysicsWorld::Impl {
   // Stepping (physics_world.cpp).
   void CheckLayers();
   void SyncIn(float step);
+  /// Rebuilds the shapes of a body whose colliders' world scale changed; true if any did.
+  bool ScaleChanged(BodySlot& b);
+  /// Turns a pending MovePosition / MoveRotation into this step's move.
+  void StartMove(BodySlot& b, float step);
   void StepBullet(float step);
   void SyncOut();
 
@@ -78,7 +87,7 @@ class PhysicsWorld::Impl {
 
   std::unique_ptr<btDefaultCollisionConfiguration> config_;
   std::unique_ptr<btCollisionDispatcher> dispatcher_;
-  std::unique_ptr<btDbvtBroadphase> broadphase_;
+  std::unique_ptr<physics_internal::LayeredBroadphase> broadphase_;
   std::unique_ptr<btSequentialImpulseConstraintSolver> solver_;
   std::unique_ptr<btDiscreteDynamicsWorld> world_;
   std::unique_ptr<btOverlapFilterCallback> filter_;
@@ -87,7 +96,11 @@ class PhysicsWorld::Impl {
   std::vector<std::unique_ptr<BodySlot>> bodies_;
   std::vector<std::unique_ptr<ColliderSlot>> colliders_;
   std::vector<std::unique_ptr<JointSlot>> joints_;
+  // Bodies in the world: rigid ones parents first (stepOrder_), static scenery and triggers
+  // (fixedOrder_), which need work only when their transform moved.
   std::vector<BodySlot*> stepOrder_;
+  std::vector<BodySlot*> fixedOrder_;
+  std::vector<BodySlot*> written_;  // bodies whose pose SyncOut wrote this step
   // Colliders whose body must be looked up again at the next flush.
   std::vector<physics_internal::ColliderSlot*> pendingResolve_;
   std::vector<Collider*> scratch_;

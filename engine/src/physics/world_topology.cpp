@@ -69,7 +69,7 @@ PhysicsWorld::Impl::Impl(const PhysicsSettings& s) : settings(s) {
   std::fill(std::begin(layerMasks), std::end(layerMasks), kAllLayers);
   config_ = std::make_unique<btDefaultCollisionConfiguration>();
   dispatcher_ = std::make_unique<btCollisionDispatcher>(config_.get());
-  broadphase_ = std::make_unique<btDbvtBroadphase>();
+  broadphase_ = std::make_unique<physics_internal::LayeredBroadphase>();
   solver_ = std::make_unique<btSequentialImpulseConstraintSolver>();
   world_ = std::make_unique<btDiscreteDynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(), config_.get());
   filter_ = std::make_unique<PairFilter>(layerMasks);
@@ -219,6 +219,7 @@ BodySlot& PhysicsWorld::Impl::NewBody(BodyKind kind, GameObject& object) {
 void PhysicsWorld::Impl::DeleteBody(BodySlot& b) {
   RemoveFromWorld(b);
   std::erase(stepOrder_, &b);
+  std::erase(fixedOrder_, &b);
   std::erase_if(bodies_, [&](auto& p) { return p.get() == &b; });
 }
 
@@ -235,9 +236,9 @@ void PhysicsWorld::Impl::Detach(ColliderSlot& c) {
   c.body = nullptr;
   if (!b) return;
   if (b->kind == BodyKind::Rigid) {
-    // The compound points at this collider's shape: take the body out until it is rebuilt.
+    // The body points at this collider's shape: take the body out until it is rebuilt.
     RemoveFromWorld(*b);
-    if (b->compound) b->compound->removeChildShape(c.shape.get());
+    ReleaseShape(*b, c);
     std::erase(b->parts, &c);
   } else {
     b->parts.clear();
@@ -276,7 +277,7 @@ void PhysicsWorld::Impl::Flush() {
   for (auto& c : colliders_)
     if (c->shapeDirty && c->body) {
       RemoveFromWorld(*c->body);
-      if (c->body->compound) c->body->compound->removeChildShape(c->shape.get());
+      ReleaseShape(*c->body, *c);
     }
   bool reorder = false;
   for (auto& b : bodies_)
@@ -290,12 +291,21 @@ void PhysicsWorld::Impl::Flush() {
   anyDirty_ = false;
 }
 
+void PhysicsWorld::Impl::ReleaseShape(BodySlot& b, const ColliderSlot& c) {
+  if (b.compound) {
+    b.compound->removeChildShape(c.shape.get());
+  } else if (b.bt && b.bt->getCollisionShape() == c.shape.get()) {
+    b.bt->setCollisionShape(&emptyShape_);
+  }
+}
+
 void PhysicsWorld::Impl::SortStepOrder() {
   stepOrder_.clear();
+  fixedOrder_.clear();
   for (auto& b : bodies_)
     if (b->inWorld) {
       b->depth = DepthOf(b->object->GetTransform());
-      stepOrder_.push_back(b.get());
+      (b->kind == BodyKind::Rigid ? stepOrder_ : fixedOrder_).push_back(b.get());
     }
   // Parents before children, so that writing a parent's pose cannot displace a child body
   // already written in the same step.
@@ -325,7 +335,7 @@ void PhysicsWorld::Impl::RebuildSingle(BodySlot& b) {
   }
   Collider& col = *c.collider;
   Vec3 center = col.GetKind() == Collider::Kind::Mesh ? Vec3{} : Scale(col.Center(), col.GetTransform().LossyScale());
-  b.offset = physics_internal::ToBt(center);
+  b.offset = btTransform(btQuaternion::getIdentity(), physics_internal::ToBt(center));
   b.bt->setCollisionShape(c.shape.get());
   int flags = b.bt->getCollisionFlags() & ~(btCollisionObject::CF_STATIC_OBJECT | btCollisionObject::CF_KINEMATIC_OBJECT |
                                              btCollisionObject::CF_NO_CONTACT_RESPONSE);
@@ -336,9 +346,9 @@ void PhysicsWorld::Impl::RebuildSingle(BodySlot& b) {
   b.bt->forceActivationState(b.Moves() ? DISABLE_DEACTIVATION : ISLAND_SLEEPING);
   b.bt->setFriction(std::sqrt(std::max(0.0f, col.Friction())));
   b.bt->setRestitution(std::sqrt(Clamp01(col.Bounciness())));
-  b.bt->setWorldTransform(physics_internal::PoseOf(b.object->GetTransform()) * btTransform(btQuaternion::getIdentity(), b.offset));
+  b.bt->setWorldTransform(physics_internal::PoseOf(b.object->GetTransform()) * b.offset);
   b.dynamic = false;
-  world_->addCollisionObject(b.bt.get(), btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
+  world_->addCollisionObject(b.bt.get(), physics_internal::LayerGroup(b.layer), static_cast<int>(layerMasks[b.layer]));
   b.inWorld = true;
 }
 

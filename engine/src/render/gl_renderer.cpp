@@ -128,8 +128,10 @@ class GlRenderer : public RenderSystem {
   void BindTexture(int unit, const Texture* t);
   void UploadMesh(const Mesh& mesh);
   void DrawBatch(const Batch& b, const Camera& cam);
+  void PaceFrame();
 
   Window& window_;
+  GLsync lastFrame_ = nullptr;  // fence after the previous frame's swap
   std::array<Program, kShaderKinds> programs_{};
   DrawList list_;
   std::vector<Camera*> cameras_;
@@ -185,6 +187,7 @@ GlRenderer::~GlRenderer() {
   // Meshes and textures may outlive us (they are shared); their GPU names die with the context,
   // and the next renderer's generation makes them upload again.
   ReleaseDead();
+  if (lastFrame_) glDeleteSync(lastFrame_);
   for (Program& p : programs_)
     if (p.id) glDeleteProgram(p.id);
   ++GpuGeneration();
@@ -428,6 +431,21 @@ void GlRenderer::EndFrame() {
     ScreenCapture::Deliver(image);
   }
   window_.Present();
+  PaceFrame();
+}
+
+// Without vertical sync (the offscreen driver, a hidden window) a swap waits for nothing, and
+// Mesa queues frames as fast as the game makes them: memory grew by about 1.3 GB over 800
+// offscreen frames. Waiting for the previous frame to finish keeps one frame in flight, so the
+// CPU still prepares a frame while the GPU draws the last.
+void GlRenderer::PaceFrame() {
+  if (SDL_GL_GetSwapInterval() != 0) return;
+  constexpr GLuint64 kMaxWait = 1'000'000'000;  // ns: a lost context must not hang the game
+  if (lastFrame_) {
+    glClientWaitSync(lastFrame_, GL_SYNC_FLUSH_COMMANDS_BIT, kMaxWait);
+    glDeleteSync(lastFrame_);
+  }
+  lastFrame_ = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
 }
 
 class NullRenderer : public RenderSystem {
