@@ -84,7 +84,7 @@ int main(int argc, char** argv) {
       options.headless ? engine::HttpDelivery::NextFrame : engine::HttpDelivery::WhenFinished));
   // Sound: the device in the window; headless, the null backend (which can still record).
   engine::AddAudioSystem(engine, engine::AudioConfig{.device = !options.headless, .recordPath = options.audioOut});
-  if (hold.hold) InstallHeldFinger(engine);
+  engine::ScriptedInput* heldFinger = hold.hold ? &InstallHeldFinger(engine) : nullptr;
   // The desktop's simulated ad networks; their answers reach the game at the start of a frame.
   AddSimulatedAdNetworks(engine, seed, adArgs);
   std::unique_ptr<LocalPublisher> publisher = adArgs.localPublisher ? LocalPublisher::Start() : nullptr;
@@ -113,6 +113,8 @@ int main(int argc, char** argv) {
   HoldRunOptions holdOptions;
   holdOptions.trace = game.trace;
   holdOptions.endWithLevel = hold.hold;
+  holdOptions.tapAtSwings = hold.hold;
+  holdOptions.finger = heldFinger;
   if (!hold.hold) holdOptions.timeLimit = 0.0f;
   holdOptions.onFinished = [&engine, &holdCompleted](bool completed, const std::string& reason) {
     holdCompleted = completed;

@@ -179,13 +179,15 @@ void RaceAutoplay::BeginRace() {
   GamePlayManager* race = GamePlayManager::Instance.Get();
   GameManager* game = GameManager::Instance.Get();
   goldBefore_ = game ? game->GoldCount() : 0;
-  (void)race;
   aiPowerBefore_ = GamePlayManager::AiPower();
   // The finger is already down when the countdown ends. Now and then the player hesitates once,
   // on entering the first obstacle stage; drawn from the game's generator, so a seeded run
   // replays it.
   hesitation_ = engine::Random::Value() < kHesitationChance ? engine::Random::Range(kMinHesitation, kMaxHesitation) : 0.0f;
   hesitationLeft_ = -1.0f;
+  moves_.Clear();
+  for (const auto& ref : race->GetActiveActors())
+    if (ActorControllerBase* racer = ref.Get()) moves_.Watch(*racer);
   phase_ = Phase::Racing;
   phaseTime_ = 0.0f;
 }
@@ -206,12 +208,9 @@ void RaceAutoplay::HoldFinger() {
     Touch(false);
     return;
   }
-  StageScript* stage = player->CurrentStage();
-  bool atSwing = stage && stage->GetAnimationDataForDistance(player->CurrentDistanceInStage()).moveType == MoveType::swing;
-  swingTapTimer_ += engine::Time::DeltaTime();
   // A tap at a swing is a quick lift and press; the finger is down again within the frame, so the
   // run goes on.
-  if (fingerDown_ && atSwing && swingTapTimer_ >= kSwingTapInterval) Touch(false);
+  if (fingerDown_ && swingTapper_.ShouldTap(*player)) Touch(false);
   if (!fingerDown_) Touch(true);
   ToolScripts::TouchInput input;
   input.Phase = ToolScripts::TouchInput::TouchPhase::Moved;
@@ -224,7 +223,6 @@ void RaceAutoplay::Touch(bool down) {
   ToolScripts::TouchInput input;
   input.Phase = down ? ToolScripts::TouchInput::TouchPhase::Started : ToolScripts::TouchInput::TouchPhase::Ended;
   fingerDown_ = down;
-  swingTapTimer_ = 0.0f;
   if (down) {
     touch->onTouchBegan.Invoke(input);
   } else {

@@ -19,6 +19,8 @@
 #include "core/game_finish_state.h"
 #include "core/level.h"
 #include "engine/core/event.h"
+#include "drivers/move_trace.h"
+#include "drivers/swing_tapper.h"
 #include "engine/scene/component.h"
 
 namespace engine {
@@ -65,7 +67,8 @@ class RaceAutoplay : public engine::Component {
   static constexpr float kMinHesitation = 0.5f;
   static constexpr float kMaxHesitation = 2.0f;
   /// Seconds between taps while the player stands at a swing.
-  static constexpr float kSwingTapInterval = 0.25f;
+  /// Share of swing attempts the player mistimes.
+  static constexpr float kSwingMistakeChance = 0.3f;
 
   int CompletedSeasons() const { return completedSeasons_; }
   int RacesPlayed() const { return races_; }
@@ -100,7 +103,8 @@ class RaceAutoplay : public engine::Component {
   Phase phase_ = Phase::WaitingForMenu;
   float phaseTime_ = 0.0f;
   bool fingerDown_ = false;
-  float swingTapTimer_ = 0.0f;
+  SwingTapper swingTapper_{kSwingMistakeChance};
+  MoveTrace moves_{[this](std::string_view event, const std::string& fields) { Emit(event, fields); }};
   float hesitation_ = 0.0f;
   float hesitationLeft_ = -1.0f;
   bool finished_ = false;
