@@ -14,6 +14,7 @@
 #include "engine/render/screen_capture.h"
 #include "engine/store/key_value_store.h"
 #include "engine/time/time.h"
+#include "drivers/ad_args.h"
 #include "drivers/autoplay.h"
 #include "drivers/hold_run.h"
 #include "race/race_scene.h"
@@ -37,11 +38,12 @@ int main(int argc, char** argv) {
   std::vector<std::string> autoplayErrors;
   AutoplayArgs autoplay = ExtractAutoplayArgs(args, autoplayErrors);
   HoldRunArgs hold = ExtractHoldRunArgs(args);
+  AdArgs adArgs = ExtractAdArgs(args, autoplayErrors);
   RaceOptionsResult parsed = ParseRaceOptions(args);
   parsed.errors.insert(parsed.errors.end(), autoplayErrors.begin(), autoplayErrors.end());
   if (!parsed.errors.empty()) {
     for (const auto& e : parsed.errors) std::fprintf(stderr, "race: %s\n", e.c_str());
-    std::fputs((RaceUsage() + AutoplayUsage() + HoldRunUsage()).c_str(), stderr);
+    std::fputs((RaceUsage() + AutoplayUsage() + HoldRunUsage() + AdUsage()).c_str(), stderr);
     return 2;
   }
   RaceOptions options = parsed.options;
@@ -51,7 +53,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   if (options.help) {
-    std::fputs((RaceUsage() + AutoplayUsage() + HoldRunUsage()).c_str(), stdout);
+    std::fputs((RaceUsage() + AutoplayUsage() + HoldRunUsage() + AdUsage()).c_str(), stdout);
     return 0;
   }
 
@@ -83,8 +85,12 @@ int main(int argc, char** argv) {
       options.headless ? engine::HttpDelivery::NextFrame : engine::HttpDelivery::WhenFinished));
   // Sound: the device in the window; headless, the null backend (which can still record).
   engine::AddAudioSystem(engine, engine::AudioConfig{.device = !options.headless, .recordPath = options.audioOut});
-  if (hold.hold) InstallHeldFinger(engine);
+  engine::ScriptedInput* heldFinger = hold.hold ? &InstallHeldFinger(engine) : nullptr;
+  // The desktop's simulated ad networks; their answers reach the game at the start of a frame.
+  AddSimulatedAdNetworks(engine, seed, adArgs);
+  std::unique_ptr<LocalPublisher> publisher = adArgs.localPublisher ? LocalPublisher::Start() : nullptr;
   GameStartOptions game;
+  if (publisher) game.publisherAddress = publisher->Address();
   game.remoteConfigPath = options.remoteConfig;
   game.onlineSettingsPath = options.online;
   game.tunes = options.tunes;
@@ -108,13 +114,16 @@ int main(int argc, char** argv) {
   HoldRunOptions holdOptions;
   holdOptions.trace = game.trace;
   holdOptions.endWithLevel = hold.hold;
+  holdOptions.tapAtSwings = hold.hold;
+  holdOptions.finger = heldFinger;
   if (!hold.hold) holdOptions.timeLimit = 0.0f;
   holdOptions.onFinished = [&engine, &holdCompleted](bool completed, const std::string& reason) {
     holdCompleted = completed;
     std::printf("race: hold %s: %s\n", completed ? "finished" : "stopped", reason.c_str());
     engine.RequestQuit();
   };
-  auto extras = [autoplay, autoplayOptions, hold, holdOptions](engine::Scene& scene) {
+  auto extras = [autoplay, autoplayOptions, hold, holdOptions, adArgs](engine::Scene& scene) {
+    AddAdPreview(scene, adArgs);
     if (autoplay.enabled) scene.CreateObject("Autoplay").AddComponent<RaceAutoplay>(autoplayOptions);
     if (hold.enabled) scene.CreateObject("HoldRun").AddComponent<HoldRun>(holdOptions);
     // A person at the window: taps stand in for the menu and result screens.

@@ -194,7 +194,7 @@ void GameManager::SetUserActionOnFinish(::UserActionOnFinish userAction) {
       break;
     case ::UserActionOnFinish::TryAgain:
       if (SeasonManager::CurrentStage() != 0 && FirebaseController::SeasonRewardedStatus) {
-        GameAds* ads = GameAds::Instance;
+        GameAds* ads = GameAds::Instance.Get();
         if (!ads || !ads->GetReloadedRewarded()) break;  // no video: the result screen stays
         tryAgainSuccess_ = GameAds::OnWatchVideoGiftEvent.Subscribe([this] { TryAgainRVSuccess(); });
         tryAgainFail_ = GameAds::OnWatchVideoGiftCloseEvent.Subscribe([this] { TryAgainRVFail(); });

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "ads/ads_scene.h"
 #include "audio/game_sounds.h"
 #include "audio/race_sounds.h"
 #include "core/firebase_controller.h"
@@ -71,6 +72,13 @@ void BuildGameScene(engine::Scene& scene, const GameStartOptions& options) {
     engine::Log::Warning("Level data {}; the level catalogue starts without generated levels", loaded.error);
   }
   if (trace) trace->LevelAssetLoaded(path, loaded.data.get());
+
+  PublisherConfig publisher = PublisherConfig::Load(PublisherConfig::DefaultPath());
+  if (!options.publisherAddress.empty()) {
+    publisher.serviceAddress = options.publisherAddress;
+    publisher.probeAddress = options.publisherAddress + "/generate_204";
+  }
+  AddAdObjects(scene, std::move(publisher), options.trace);
 
   scene.CreateObject("BackendManager").AddComponent<BackendManager>().SetSettings(LoadOnline(options));
   scene.CreateObject("GamePlayManager").AddComponent<GamePlayManager>();

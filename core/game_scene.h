@@ -23,6 +23,9 @@ struct GameStartOptions {
   std::string onlineSettingsPath;
   /// Single remote-configuration values, "KEY=VALUE", applied after the file.
   std::vector<std::string> tunes;
+  /// The publisher settings service (with its connectivity probe at "/generate_204"); empty = the
+  /// addresses of content/ads/publisher.json.
+  std::string publisherAddress;
   /// Receives one JSON line per notable event (see docs/trace.md); empty = no trace.
   std::function<void(std::string_view)> trace;
 };

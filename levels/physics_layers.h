@@ -9,7 +9,9 @@
 //   Racer      a racer's upright bodies (capsule, pelvis)  Default, Obstacle
 //   Scenery    solid stage geometry (decks, rails, walls)  everything but Racer
 //   Obstacle   a stage's obstacle and what is under it     everything
-//   Ragdoll    a knocked-down racer's limp pelvis          everything but Racer and Ragdoll
+//   Ragdoll    a knocked-down racer's limp pelvis; a       everything but Racer and Ragdoll
+//              racer's own body in a swing's flight
+//   Rope       a rope stage's rope segments                everything but Racer, Ragdoll and Rope
 
 #include "engine/physics/physics_world.h"
 
@@ -19,6 +21,7 @@ struct PhysicsLayers {
   static constexpr int Scenery = 9;
   static constexpr int Obstacle = 10;
   static constexpr int Ragdoll = 11;
+  static constexpr int Rope = 12;
 
   /// Writes the table above into the world's layer matrix (a no-op when it is already there).
   static void Apply(engine::PhysicsWorld& world) {
@@ -26,5 +29,8 @@ struct PhysicsLayers {
     world.IgnoreLayerCollision(Racer, Scenery);
     world.IgnoreLayerCollision(Racer, Ragdoll);
     world.IgnoreLayerCollision(Ragdoll, Ragdoll);
+    world.IgnoreLayerCollision(Rope, Racer);
+    world.IgnoreLayerCollision(Rope, Ragdoll);
+    world.IgnoreLayerCollision(Rope, Rope);
   }
 };

@@ -11,6 +11,7 @@
 #include "levels/physics_simulation.h"
 #include "levels/physics_layers.h"
 #include "levels/stage_animation.h"
+#include "levels/zipline_data.h"
 #include "levels/stage_colliders.h"
 #include "levels/stage_tags.h"
 
@@ -53,11 +54,10 @@ class Builder {
       script.stageCamera = camera;
     }
     if (stage_.hasZipline) {
-      StageMarker& zipline = root.AddComponent<StageMarker>();
-      zipline.type = "ZiplineData";
-      zipline.values.push_back({"speed", {stage_.ziplineSpeed}});
-      zipline.target = zipStart_;
-      zipline.secondTarget = zipFinish_;
+      ZiplineData& zipline = root.AddComponent<ZiplineData>();
+      zipline.speed = stage_.ziplineSpeed;
+      zipline.startPosition = zipStart_;
+      zipline.finishPosition = zipFinish_;
       script.ziplineData = zipline;
     }
     ResolveTargets(root);

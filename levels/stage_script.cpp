@@ -8,6 +8,7 @@
 #include "engine/scene/transform.h"
 #include "engine/time/time.h"
 #include "levels/physics_simulation.h"
+#include "levels/zipline_data.h"
 #include "levels/stage_tags.h"
 
 using engine::Quat;

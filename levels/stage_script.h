@@ -21,6 +21,7 @@
 #include "levels/stage_direction.h"
 #include "levels/stage_marker.h"
 #include "levels/stage_racer.h"
+#include "levels/zipline_data.h"
 
 class PhysicsSimulation;
 
@@ -38,8 +39,8 @@ class StageScript : public engine::Component {
   bool actorMustWalkInMiddle = false;
   engine::Ref<engine::GameObject> obstacle;
   engine::Ref<PhysicsSimulation> simulationData;
-  /// The zipline's data (anchors in target / secondTarget, "speed"), or none.
-  engine::Ref<StageMarker> ziplineData;
+  /// The zipline's anchors and speed, or none.
+  engine::Ref<ZiplineData> ziplineData;
   /// Gathering points of the bonus level.
   std::vector<engine::Ref<engine::GameObject>> positionFinders;
   StageDirection stageDirection = StageDirection::Straight;
@@ -62,7 +63,7 @@ class StageScript : public engine::Component {
   /// Track length over the whole track, measured once and cached (again while the cache is ~0).
   float StageLength();
   PhysicsSimulation* GetSimulationData() const;
-  StageMarker* GetZiplineData() const { return ziplineData.Get(); }
+  ZiplineData* GetZiplineData() const { return ziplineData.Get(); }
   const std::vector<engine::Ref<engine::GameObject>>& GetPositionFinders() const { return positionFinders; }
 
   /// Places the stage so its track starts at `currentPosition` heading along `currentDirection`;

@@ -143,8 +143,11 @@ class Reader {
       r.Fail("range", "expected [first, end) with 0 <= first < end <= " + std::to_string(kMaxSegments));
     else
       entry.animationRange = {static_cast<int32_t>(range.x), static_cast<int32_t>(range.y)};
-    // A stretch at speed 0 holds every racer on it for ever.
-    if (!std::isfinite(entry.speedFactor) || !(entry.speedFactor > 0.0f)) r.Fail("speedFactor", "must be above 0");
+    // A stretch at speed 0 holds every racer on it for ever, unless its ride carries the racer
+    // across by itself (the ramp's replay, the zipline's glide, the swing's jumps).
+    bool carried = entry.moveType == MoveType::ramp || entry.moveType == MoveType::zipline || entry.moveType == MoveType::swing;
+    if (!std::isfinite(entry.speedFactor) || entry.speedFactor < 0.0f || (entry.speedFactor == 0.0f && !carried))
+      r.Fail("speedFactor", carried ? "must be 0 or more" : "must be above 0");
     t_.movement.push_back(entry);
   }
 

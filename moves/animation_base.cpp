@@ -2,8 +2,10 @@
 
 #include "engine/animator/animator.h"
 #include "engine/physics/rigidbody.h"
+#include "engine/scene/transform.h"
 #include "engine/time/time.h"
 #include "characters/animator_vocabulary.h"
+#include "characters/character_model.h"
 
 namespace Anims {
 
@@ -43,6 +45,38 @@ void AnimationBase::StartTimed() {
   isReady = false;
   StartRoutine(ChangeAnim());
   StartRoutine(ReadyAfter(startDuration));
+}
+
+void AnimationBase::Cancel() {
+  StopAllRoutines();
+  isReady = false;
+}
+
+engine::Transform& AnimationBase::Root() const {
+  if (MoveHost* host = Control()) return host->MoveRoot();
+  engine::Transform* parent = GetTransform().Parent();
+  return parent ? *parent : GetTransform();
+}
+
+void AnimationBase::SetBool(int id, bool value) {
+  if (engine::Animator* a = anim.Get()) a->SetBool(id, value);
+}
+
+void AnimationBase::SetTrigger(int id) {
+  if (engine::Animator* a = anim.Get()) a->SetTrigger(id);
+}
+
+bool AnimationBase::HandsPosition(engine::Vec3& out) const {
+  CharacterModel* model = GetComponent<CharacterModel>();
+  engine::Transform* left = model ? model->Joint(CharacterJoint::HandLeft) : nullptr;
+  engine::Transform* right = model ? model->Joint(CharacterJoint::HandRight) : nullptr;
+  if (!left || !right) return false;
+  out = (left->Position() + right->Position()) * 0.5f;
+  return true;
+}
+
+void AnimationBase::Report(MoveEvent event) {
+  if (MoveHost* host = Control()) host->OnMoveEvent(moveType, event);
 }
 
 engine::Routine AnimationBase::ChangeAnim() {

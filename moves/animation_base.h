@@ -53,6 +53,9 @@ class AnimationBase : public engine::Component {
 
   /// Layer crossfade towards `layerIndex`; a subclass starts it on itself from StartAnim.
   engine::Routine ChangeAnim();
+  /// Drops whatever the move was doing (its timed steps, its root motion) without handing back to
+  /// the path: the racer was respawned or reset elsewhere and must not be moved by a stale ride.
+  virtual void Cancel();
 
   void Awake() override;
 
@@ -63,6 +66,16 @@ class AnimationBase : public engine::Component {
   engine::Routine ReadyAfter(float seconds);
   /// Not ready, crossfade, ready after startDuration: the common take-over.
   void StartTimed();
+  /// The transform the moves displace: the racer's root (the model's parent, or the model itself
+  /// when it has no racer).
+  engine::Transform& Root() const;
+  void SetBool(int id, bool value);
+  void SetTrigger(int id);
+  /// Tells the racer, if there is one, that this move started, ended, caught or missed.
+  void Report(MoveEvent event);
+  /// The world position between the character model's hands as last posed; false for a model
+  /// without hands (a plain capsule).
+  bool HandsPosition(engine::Vec3& out) const;
 
  private:
   MoveHost* control_ = nullptr;

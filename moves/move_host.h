@@ -1,8 +1,9 @@
 #pragma once
 // What a movement animation may ask of the racer it moves, and nothing more: the racer's root
 // (the transform the moves displace: the parent of the character model), its place on the track,
-// putting it back onto the stage path after a clip moved it freely, failing it, the swing jump
-// request, and telling it that a move started or ended (for its trace and its own bookkeeping).
+// putting it back onto the stage path after a clip moved it freely, failing it, switching its
+// inner body off while a ride carries it, handing it to another move, and telling it that a move
+// started or ended (for its trace and its own bookkeeping).
 // The racer implements it; moves include this header instead of the race's, just as the stage
 // talks to racers through StageRacer.
 //
@@ -43,6 +44,12 @@ class MoveHost {
   virtual bool IsPlayer() const = 0;
   /// A move reports a start, an end, a caught or a missed swing.
   virtual void OnMoveEvent(MoveType type, MoveEvent event) = 0;
+  /// Switches the selected model's inner body: capsule on and body dynamic when `state`, capsule
+  /// off and body kinematic otherwise (the rides carry the racer themselves).
+  virtual void SetInnerState(bool state) = 0;
+  /// Starts the switch to `type` facing `direction`, as the stage would (a swing landing hands
+  /// back to the run by itself).
+  virtual void ChangeMove(MoveType type, engine::Vec3 direction) = 0;
 
  protected:
   ~MoveHost() = default;

@@ -14,9 +14,10 @@
 #include "engine/core/event.h"
 #include "engine/curve/animation_curve.h"
 #include "levels/obstacle_animation.h"
+#include "levels/swing_motion.h"
 #include "obstacles/animation_data.h"
 
-class AnimationScript : public ObstacleAnimation {
+class AnimationScript : public ObstacleAnimation, public SwingMotion {
  public:
   std::vector<AnimationData> animations;
   /// Maps the phase to an interpolation weight (not clamped: a curve may overshoot).
@@ -40,7 +41,7 @@ class AnimationScript : public ObstacleAnimation {
   int TrackCount() const override { return static_cast<int>(animations.size()); }
   /// How far track 0's transform has turned from its start angle (x) towards its destination:
   /// 0 at the start, 1 at the destination, linear beyond; 1 without tracks.
-  float GetSwingPosition() const;
+  float GetSwingPosition() const override;
   /// Runs `callback` (with the track index) whenever a track's phase crosses `time`; keep the
   /// handle as long as it should run. Callbacks at one point run in registration order.
   [[nodiscard]] engine::Subscription OnAnimationStep(float time, std::function<void(int)> callback);

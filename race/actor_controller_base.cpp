@@ -310,6 +310,16 @@ void ActorControllerBase::SetTurn(Vec3 lookPosition) {
 
 Vec3 ActorControllerBase::WorldPosition() const { return GetTransform().Position(); }
 
+void ActorControllerBase::SetInnerState(bool state) {
+  if (CharacterBase* c = SelectedCharacter())
+    if (AnimController* switcher = c->animController.Get()) switcher->SetInnerState(state);
+}
+
+void ActorControllerBase::ChangeMove(MoveType type, Vec3 direction) {
+  if (CharacterBase* c = SelectedCharacter())
+    if (AnimController* switcher = c->animController.Get()) switcher->SetMoveType(type, direction);
+}
+
 Vec3 ActorControllerBase::ReturnToPath() {
   StageScript* stage = CurrentStage();
   return stage ? stage->ReCalculateCurrentPosition(this) : GetTransform().Position();

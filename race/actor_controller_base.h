@@ -104,6 +104,8 @@ class ActorControllerBase : public engine::Component, public StageRacer, public 
   engine::Vec3 ReturnToPath() override;
   bool MoveHostActive() const override { return IsActive; }
   void OnMoveEvent(MoveType type, MoveEvent event) override { onMoveEvent.Invoke(type, event); }
+  void SetInnerState(bool state) override;
+  void ChangeMove(MoveType type, engine::Vec3 direction) override;
 
   void Awake() override;
   void Start() override;

@@ -23,6 +23,8 @@ constexpr float kRagdollForceShare = 0.55f;
 constexpr float kBonusBodySeconds = 4.0f;
 // The turn target saturates when the look point is this far off straight ahead (1 - cos).
 constexpr float kTurnGain = 4.75f;
+// A movement direction whose horizontal part is below this share of it counts as straight up.
+constexpr float kVerticalShare = 0.2f;
 }  // namespace
 
 void AnimController::Awake() {
@@ -60,8 +62,12 @@ void AnimController::Move(const MovementData& movementData, ActorControllerBase&
   if (a->forward <= 0.0f) return;
   engine::Transform& root = actor.GetTransform();
   Vec3 facing = _lastMovementDirection;
-  if (a->moveType != MoveType::climbUp && a->moveType != MoveType::rope) {
-    facing = movementData.MoveDirection;
+  // A stretch straight up (a ladder, a climbing wall) has no heading of its own: facing it would
+  // lay the racer on its back, and its clips would carry it backwards; the last heading stays.
+  Vec3 d = movementData.MoveDirection;
+  bool upright = d.x * d.x + d.z * d.z < kVerticalShare * kVerticalShare * d.SqrMagnitude();
+  if (a->moveType != MoveType::climbUp && a->moveType != MoveType::rope && !upright) {
+    facing = d;
     _lastMovementDirection = facing;
   }
   // One write for both: every write walks the racer's whole hierarchy (all its models). A zero
@@ -151,7 +157,15 @@ void AnimController::DisableRagdoll() {
   isRagdollActive = false;
 }
 
+void AnimController::CancelMoves() {
+  // A ride or climb still playing (a racer knocked down mid-ride ends it without EndAnim) would
+  // go on moving the racer from wherever the respawn put it.
+  for (const auto& ref : anims)
+    if (Anims::AnimationBase* a = ref.Get()) a->Cancel();
+}
+
 void AnimController::ReSpawnPlayer(MoveType moveType) {
+  CancelMoves();
   DisableRagdoll();
   ResetRigid();
   if (Anims::AnimationBase* a = FindAnim(moveType)) currentAnim = a;
@@ -178,6 +192,7 @@ void AnimController::ReSpawnPlayer(MoveType moveType) {
 void AnimController::ResetAnim() {
   UpdateLayer(0);
   StopAllRoutines();
+  CancelMoves();
   ResetRigid();
   if (engine::Animator* a = anim.Get()) {
     a->SetFloat(AV::DanceId, -1.0f);

@@ -61,6 +61,8 @@ class AnimController : public engine::Component {
   /// Ragdoll off and the animation of `moveType` in charge at once, without its start.
   void ReSpawnPlayer(MoveType moveType);
   void ResetAnim();
+  /// Stops every movement animation's timed steps (Anims::AnimationBase::Cancel).
+  void CancelMoves();
   /// Inner capsule on and inner body dynamic when `state`; off and kinematic otherwise.
   void SetInnerState(bool state);
   void ResetRigid();

@@ -15,6 +15,8 @@
 #include "engine/scene/transform.h"
 #include "levels/level_manager.h"
 #include "levels/stage_library.h"
+#include "levels/stage_script.h"
+#include "moves/rope_spawn.h"
 #include "obstacles/obstacle_assembly.h"
 #include "engine/physics/physics_world.h"
 #include "engine/physics/rigidbody.h"
@@ -89,6 +91,8 @@ void BuildRaceScene(engine::Scene& scene, const RaceSceneOptions& options) {
   auto& levels = scene.CreateObject("LevelManager").AddComponent<LevelManager>();
   levels.templates = StageLibrary::Load(scene, content);
   ObstacleAssembly::AttachAll(levels.templates);
+  for (const auto& stage : levels.templates.stages)
+    if (StageScript* s = stage.Get()) Anims::RopeSpawn::AttachAll(s->Owner());
 
   scene.CreateObject("TouchManager").AddComponent<ToolScripts::TouchManager>();
 

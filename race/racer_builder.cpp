@@ -13,11 +13,16 @@
 #include "engine/scene/scene.h"
 #include "levels/physics_layers.h"
 #include "levels/stage_tags.h"
+#include "moves/climb_forward_anim.h"
+#include "moves/climb_up_anim.h"
 #include "moves/dance_anim.h"
+#include "moves/ladder_anim.h"
+#include "moves/ramp_anim.h"
+#include "moves/rope_anim.h"
 #include "moves/run_anim.h"
-#include "moves/stand_in_anim.h"
 #include "moves/swing_anim.h"
 #include "moves/unbalanced_run_anim.h"
+#include "moves/zipline_anim.h"
 #include "race/anim_controller.h"
 #include "characters/animator_vocabulary.h"
 #include "race/character_base.h"
@@ -34,6 +39,14 @@ namespace {
 constexpr float kBodyHeight = 1.6f;
 constexpr float kBodyRadius = 0.25f;
 constexpr float kPelvisHeight = 0.9f;
+// The racer's own body: kinematic while the track carries it, thrown by the swing's jumps. Light,
+// so that the swing's forces (tuned with the swing stage) make a jump of about a metre.
+constexpr float kRacerMass = 0.05f;
+// The swing's grip (a catch zone over the head, where the hands reach) and feet: spheres on the
+// model, parts of the racer's body, switched on only while the swing is in charge.
+constexpr float kGripHeight = 1.55f;
+constexpr float kGripRadius = 0.3f;
+constexpr float kFeetRadius = 0.2f;
 
 Anims::AnimationBase& AddMoveAnim(engine::GameObject& model, const MoveAnimDefinition& def) {
   Anims::AnimationBase* a = nullptr;
@@ -45,9 +58,25 @@ Anims::AnimationBase& AddMoveAnim(engine::GameObject& model, const MoveAnimDefin
       break;
     }
     case MoveType::unbalancedRun: a = &model.AddComponent<Anims::UnbalancedRunAnim>(); break;
+    case MoveType::climbForward: a = &model.AddComponent<Anims::ClimbForwardAnim>(); break;
+    case MoveType::climbUp: a = &model.AddComponent<Anims::ClimbUpAnim>(); break;
+    case MoveType::ladder: a = &model.AddComponent<Anims::LadderAnim>(); break;
+    case MoveType::rope: a = &model.AddComponent<Anims::RopeAnim>(); break;
+    case MoveType::ramp: a = &model.AddComponent<Anims::RampAnim>(); break;
+    case MoveType::zipline: a = &model.AddComponent<Anims::ZiplineAnim>(); break;
+    case MoveType::swing: {
+      auto& swing = model.AddComponent<Anims::SwingAnim>();
+      for (auto [center, radius] : {std::pair{Vec3{0, kGripHeight, 0.1f}, kGripRadius}, std::pair{Vec3{0, kFeetRadius, 0}, kFeetRadius}}) {
+        auto& sphere = model.AddComponent<engine::SphereCollider>();
+        sphere.SetCenter(center);
+        sphere.SetRadius(radius);
+        sphere.SetEnabled(false);
+        swing.handColliders.emplace_back(&sphere);
+      }
+      a = &swing;
+      break;
+    }
     case MoveType::dance: a = &model.AddComponent<Anims::DanceAnim>(); break;
-    case MoveType::swing: a = &model.AddComponent<Anims::SwingAnim>(); break;
-    default: a = &model.AddComponent<Anims::StandInAnim>(def.moveType); break;
   }
   a->layerIndex = def.layerIndex;
   a->startDuration = def.startDuration;
@@ -149,6 +178,13 @@ ActorControllerBase& BuildRacer(engine::Scene& scene, const RacerDefinition& def
   else
     racer = &root.AddComponent<AI::AIController>();
   if (def.player) root.SetTag(std::string(Tags::Player));
+  // The body flies only on a swing, where its grip and feet must meet the swing, the decks and the
+  // decision zones but never another racer: the layer of a limp body does exactly that.
+  root.SetLayer(PhysicsLayers::Ragdoll);
+  auto& body = root.AddComponent<engine::Rigidbody>();
+  body.SetKinematic(true);
+  body.SetMass(kRacerMass);
+  body.SetConstraints(engine::kFreezeRotation);
   racer->actorSpeed = def.actorSpeed;
   racer->playerData.name = def.name;
   racer->playerData.finishAnimationId = def.finishAnimationId;

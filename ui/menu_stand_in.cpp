@@ -1,5 +1,6 @@
 #include "ui/menu_stand_in.h"
 
+#include "ads/ad_overlay.h"
 #include "core/game_manager.h"
 #include "core/game_finish_state.h"
 #include "core/season_manager.h"
@@ -27,6 +28,8 @@ void MenuStandIn::Update() {
       phase_ = Phase::Searching;
       phaseTime_ = 0.0f;
     });
+  // The search and countdown wait while an advert covers the screen.
+  if (AdOverlay* ad = AdOverlay::Instance.Get(); ad && ad->Showing()) return;
   phaseTime_ += engine::Time::DeltaTime();
   if (phase_ == Phase::Searching && phaseTime_ >= kSearchAndCountdown) BeginRace();
 }

@@ -6,6 +6,9 @@
 #include <cmath>
 #include <nlohmann/json.hpp>
 
+#include "ads/ad_overlay.h"
+#include "ads/game_ads.h"
+#include "core/firebase_controller.h"
 #include "core/game_manager.h"
 #include "core/game_finish_state.h"
 #include "core/season_manager.h"
@@ -64,6 +67,7 @@ const char* ChoiceName(UserActionOnFinish choice) {
     case UserActionOnFinish::NextLevel: return "NextLevel";
     case UserActionOnFinish::CompleteSeason: return "CompleteSeason";
     case UserActionOnFinish::TryAgain: return "TryAgain";
+    case UserActionOnFinish::Exit: return "Exit";
     default: return "Nothing";
   }
 }
@@ -79,6 +83,7 @@ void RaceAutoplay::Start() {
 void RaceAutoplay::Update() {
   GamePlayManager* race = GamePlayManager::Instance.Get();
   if (finished_ || !race) return;
+  if (WatchAdvert()) return;
   if (!searching_.Active())
     searching_ = race->onSearchingStarted.Subscribe([this] {
       phase_ = Phase::Searching;
@@ -140,6 +145,9 @@ void RaceAutoplay::BeginRace() {
   // replays it.
   hesitation_ = engine::Random::Value() < kHesitationChance ? engine::Random::Range(kMinHesitation, kMaxHesitation) : 0.0f;
   hesitationLeft_ = -1.0f;
+  moves_.Clear();
+  for (const auto& ref : race->GetActiveActors())
+    if (ActorControllerBase* racer = ref.Get()) moves_.Watch(*racer);
   race->StartGame();
   phase_ = Phase::Racing;
   phaseTime_ = 0.0f;
@@ -161,12 +169,9 @@ void RaceAutoplay::HoldFinger() {
     Touch(false);
     return;
   }
-  StageScript* stage = player->CurrentStage();
-  bool atSwing = stage && stage->GetAnimationDataForDistance(player->CurrentDistanceInStage()).moveType == MoveType::swing;
-  swingTapTimer_ += engine::Time::DeltaTime();
   // A tap at a swing is a quick lift and press; the finger is down again within the frame, so the
   // run goes on.
-  if (fingerDown_ && atSwing && swingTapTimer_ >= kSwingTapInterval) Touch(false);
+  if (fingerDown_ && swingTapper_.ShouldTap(*player)) Touch(false);
   if (!fingerDown_) Touch(true);
   ToolScripts::TouchInput input;
   input.Phase = ToolScripts::TouchInput::TouchPhase::Moved;
@@ -179,7 +184,6 @@ void RaceAutoplay::Touch(bool down) {
   ToolScripts::TouchInput input;
   input.Phase = down ? ToolScripts::TouchInput::TouchPhase::Started : ToolScripts::TouchInput::TouchPhase::Ended;
   fingerDown_ = down;
-  swingTapTimer_ = 0.0f;
   if (down) {
     touch->onTouchBegan.Invoke(input);
   } else {
@@ -203,7 +207,7 @@ void RaceAutoplay::OnResult(LevelPtr level, int rank) {
       if (ActorControllerBase* r = ref.Get()) order.push_back(r->playerData.name);
   }
   GameFinishState state = SeasonManager::Instance().GameFinishState;
-  UserActionOnFinish choice = NaturalChoice(state);
+  UserActionOnFinish choice = ResultChoice(state);
   Emit("autoplay_race", fmt::format("\"race\":{},\"levelId\":{},\"racers\":{},\"finishOrder\":{},"
                    "\"rank\":{},\"goldBefore\":{},\"goldAfter\":{},\"aiPowerBefore\":{},\"aiPowerAfter\":{},"
                    "\"season\":{},\"stage\":{},\"state\":{},\"choice\":\"{}\"",
@@ -221,12 +225,50 @@ void RaceAutoplay::OnResult(LevelPtr level, int rank) {
     RaceAutoplay* autoplay = me.Get();
     GameManager* g = GameManager::Instance.Get();
     if (!autoplay || autoplay->finished_ || !g) co_return;
-    if (pick == UserActionOnFinish::CompleteSeason) {
+    if (pick == UserActionOnFinish::CompleteSeason || pick == UserActionOnFinish::Exit) {
       autoplay->phase_ = Phase::WaitingForMenu;
       autoplay->phaseTime_ = 0.0f;
     }
     g->SetUserActionOnFinish(pick);
   }(self, choice));
+}
+
+bool RaceAutoplay::WatchAdvert() {
+  AdOverlay* overlay = AdOverlay::Instance.Get();
+  if (!overlay || !overlay->Showing()) return false;
+  // A player who wants the reward watches to the end; an interstitial is closed when it lets go.
+  if (overlay->WatchedToEnd()) overlay->Close();
+  return true;
+}
+
+UserActionOnFinish RaceAutoplay::ResultChoice(GameFinishState state) {
+  UserActionOnFinish choice = NaturalChoice(state);
+  // A lost stage past the first of a season is retried only with a video; the result screen then
+  // offers the video when one is loaded, and otherwise only the way out.
+  bool videoRetry = choice == UserActionOnFinish::TryAgain && SeasonManager::CurrentStage() != 0 &&
+                    FirebaseController::SeasonRewardedStatus;
+  if (videoRetry) {
+    GameAds* ads = GameAds::Instance.Get();
+    if (!ads || !ads->GetReloadedRewarded()) return UserActionOnFinish::Exit;
+    if (!videoClosed_.Active())
+      videoClosed_ = GameAds::OnWatchVideoGiftCloseEvent.Subscribe([this] { OnVideoClosedWithoutReward(); });
+  }
+  return choice;
+}
+
+void RaceAutoplay::OnVideoClosedWithoutReward() {
+  if (finished_ || phase_ != Phase::Result) return;
+  // The retry did not happen (the video never played to its end): the player leaves instead.
+  engine::Ref<RaceAutoplay> self(this);
+  StartRoutine([](engine::Ref<RaceAutoplay> me) -> engine::Routine {
+    co_await engine::Seconds(kResultScreen);
+    RaceAutoplay* autoplay = me.Get();
+    GameManager* g = GameManager::Instance.Get();
+    if (!autoplay || autoplay->finished_ || !g || autoplay->phase_ != Phase::Result) co_return;
+    autoplay->phase_ = Phase::WaitingForMenu;
+    autoplay->phaseTime_ = 0.0f;
+    g->SetUserActionOnFinish(UserActionOnFinish::Exit);
+  }(self));
 }
 
 void RaceAutoplay::OnSeasonCompleted(int season) {

@@ -2,7 +2,8 @@
 // Plays the game as a player would, for headless runs and for watching in the window: it taps
 // the main menu to start each race, holds the finger down to run (tapping again at swings), and
 // on each result picks the natural choice: the next level after a won stage, the completed
-// season after a won season, another try after a loss. The search screen, countdown and result
+// season after a won season, another try after a loss (with a rewarded video where the rules ask
+// for one, and leaving when none is loaded). Adverts in front are watched to their end. The search screen, countdown and result
 // screens do not exist yet, so it also stands in for their waits. It stops after a number of
 // completed seasons, or when it meets a bonus level (which it cannot play yet) or a race that
 // does not end.
@@ -14,8 +15,11 @@
 #include <string_view>
 #include <vector>
 
+#include "core/game_finish_state.h"
 #include "core/level.h"
 #include "engine/core/event.h"
+#include "drivers/move_trace.h"
+#include "drivers/swing_tapper.h"
 #include "engine/scene/component.h"
 
 struct AutoplayOptions {
@@ -58,7 +62,8 @@ class RaceAutoplay : public engine::Component {
   /// The finger goes down this long before the countdown ends.
   static constexpr float kPressBeforeStart = 0.5f;
   /// Seconds between taps while the player stands at a swing.
-  static constexpr float kSwingTapInterval = 0.25f;
+  /// Share of swing attempts the player mistimes.
+  static constexpr float kSwingMistakeChance = 0.3f;
 
   int CompletedSeasons() const { return completedSeasons_; }
   int RacesPlayed() const { return races_; }
@@ -76,6 +81,11 @@ class RaceAutoplay : public engine::Component {
   /// Puts the finger down or lifts it (nothing when it already is).
   void Touch(bool down);
   void OnResult(LevelPtr level, int rank);
+  /// While an advert is in front nothing else happens; it is watched to its end, then closed.
+  bool WatchAdvert();
+  /// The natural choice, as the result screen offers it (a video retry only with a video).
+  UserActionOnFinish ResultChoice(GameFinishState state);
+  void OnVideoClosedWithoutReward();
   void OnSeasonCompleted(int season);
   void Finish(bool completed, const std::string& reason);
   void Emit(std::string_view event, std::string fields);
@@ -84,7 +94,8 @@ class RaceAutoplay : public engine::Component {
   Phase phase_ = Phase::WaitingForMenu;
   float phaseTime_ = 0.0f;
   bool fingerDown_ = false;
-  float swingTapTimer_ = 0.0f;
+  SwingTapper swingTapper_{kSwingMistakeChance};
+  MoveTrace moves_{[this](std::string_view event, const std::string& fields) { Emit(event, fields); }};
   float hesitation_ = 0.0f;
   float hesitationLeft_ = -1.0f;
   bool finished_ = false;
@@ -93,5 +104,5 @@ class RaceAutoplay : public engine::Component {
   int goldBefore_ = 0;
   int aiPowerBefore_ = 0;
   int levelIdOfSeason_ = -1;
-  engine::Subscription searching_, result_, season_;
+  engine::Subscription searching_, result_, season_, videoClosed_;
 };

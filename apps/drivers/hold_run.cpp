@@ -5,11 +5,13 @@
 #include <memory>
 
 #include "engine/app/engine.h"
+#include "engine/core/random.h"
 #include "engine/input/input_system.h"
 #include "engine/input/scripted_input.h"
 #include "engine/time/time.h"
 #include "levels/stage_script.h"
 #include "race/game_play_manager.h"
+#include "race/touch_manager.h"
 #include "race/player_controller.h"
 
 namespace {
@@ -35,18 +37,35 @@ std::string HoldRunUsage() {
          "  --solo             the player alone on the level, run by holding the mouse or a finger\n";
 }
 
-void InstallHeldFinger(engine::Engine& engine) {
+namespace {
+// The middle of a portrait phone screen; where the finger rests does not matter.
+constexpr engine::Vec2 kFingerAt{540, 960};
+// After a knock-down the finger lifts and goes down again this long after the knock (the respawn
+// comes after 1 s): a finger that never lifts meets a swinging obstacle at the same phase after
+// every respawn, and one unlucky phase then repeats for ever.
+constexpr float kPauseMin = 1.0f, kPauseMax = 2.0f;
+}  // namespace
+
+engine::ScriptedInput& InstallHeldFinger(engine::Engine& engine) {
   engine::InputSystem* input = engine::InputSystem::Current();
   if (!input) input = &engine.AddSystem(std::make_unique<engine::InputSystem>());
   auto& script = input->AddSource(std::make_unique<engine::ScriptedInput>());
-  // The middle of a portrait phone screen; where the finger rests does not matter.
-  script.Press(engine::ScriptedInput::At::Frame(1), {540, 960});
+  script.Press(engine::ScriptedInput::At::Frame(1), kFingerAt);
+  return script;
 }
 
 void HoldRun::Update() {
   if (finished_) return;
   if (!started_) started_ = StartWhenReady();
   PlayerController* player = PlayerController::Instance.Get();
+  // At a swing the held finger lifts and presses again, as a player's would: a new touch is the
+  // tap that jumps.
+  if (started_ && player && options_.tapAtSwings && swingTapper_.ShouldTap(*player))
+    if (ToolScripts::TouchManager* touch = ToolScripts::TouchManager::Instance.Get()) {
+      ToolScripts::TouchInput input;
+      input.Phase = ToolScripts::TouchInput::TouchPhase::Started;
+      touch->onTouchBegan.Invoke(input);
+    }
   if (started_ && player && player->IsLevelCompleted) {
     if (options_.endWithLevel) Finish(true, "the player completed the level");
     return;
@@ -62,11 +81,19 @@ bool HoldRun::StartWhenReady() {
   race->SetOpponentCount(0);
   stageSub_ = player->onStageCompleted.Subscribe([this](StageScript* stage) { StageDone(stage); });
   failSub_ = player->onStageFailed.Subscribe([this](StageScript* stage) {
+    if (engine::ScriptedInput* finger = options_.finger) {
+      // Drawn from the game's generator, so a seeded run replays the same pauses.
+      float pause = engine::Random::Range(kPauseMin, kPauseMax);
+      uint64_t now = engine::Time::FrameCount();
+      finger->Release(engine::ScriptedInput::At::Frame(now + 1));
+      finger->Press(engine::ScriptedInput::At::Frame(now + 1 + static_cast<uint64_t>(pause * 60.0f)), kFingerAt);
+    }
     PlayerController* p = PlayerController::Instance.Get();
     Emit("player_knocked_down", fmt::format("\"stageId\":{},\"stageIndex\":{},\"distance\":{:.3f}",
                                             stage ? stage->stageId : -1, p ? p->CurrentStageIndex : -1,
                                             p ? p->CurrentDistanceInStage() : 0.0f));
   });
+  moves_.Watch(*player);
   race->StartGame();
   Emit("hold_started", fmt::format("\"stageIndex\":{}", player->CurrentStageIndex));
   return true;

@@ -12,11 +12,14 @@
 #include <vector>
 
 #include "engine/core/event.h"
+#include "drivers/move_trace.h"
+#include "drivers/swing_tapper.h"
 #include "engine/scene/component.h"
 
 namespace engine {
 class Engine;
-}
+class ScriptedInput;
+}  // namespace engine
 class StageScript;
 
 struct HoldRunArgs {
@@ -31,7 +34,7 @@ std::string HoldRunUsage();
 
 /// Puts a scripted finger on the screen for the whole run; adds an input system when the engine
 /// has none (headless runs).
-void InstallHeldFinger(engine::Engine& engine);
+engine::ScriptedInput& InstallHeldFinger(engine::Engine& engine);
 
 struct HoldRunOptions {
   /// Receives the trace lines; empty = no trace.
@@ -42,6 +45,12 @@ struct HoldRunOptions {
   float timeLimit = 600.0f;
   /// End the run (onFinished) when the level is completed; otherwise only the trace line.
   bool endWithLevel = true;
+  /// The scripted finger taps at swings (a new touch while held), timed by the swing; off when a
+  /// person plays (--solo).
+  bool tapAtSwings = true;
+  /// The held finger (InstallHeldFinger): after a knock-down it lifts and goes down again a
+  /// moment after the respawn, as a person's would. Null: the finger is the player's own.
+  engine::ScriptedInput* finger = nullptr;
 };
 
 class HoldRun : public engine::Component {
@@ -61,4 +70,6 @@ class HoldRun : public engine::Component {
   bool finished_ = false;
   int stagesDone_ = 0;
   engine::Subscription stageSub_, failSub_;
+  SwingTapper swingTapper_;
+  MoveTrace moves_{[this](std::string_view event, const std::string& fields) { Emit(event, fields); }};
 };

@@ -132,21 +132,31 @@ TEST_F(PlayerTest, HoldingRunsFromTheSecondFrameAndReleasingEasesToAStop) {
   EXPECT_EQ(player.CurrentDistanceInStage(), stopped);
 }
 
-TEST_F(PlayerTest, ANewTouchOnASwingStretchJumps) {
-  BuildLevel(StageTemplate(10, {Entry(0, 1, MoveType::swing)}), {}, StageTemplate(10));
+TEST_F(PlayerTest, ANewTouchOnASwingStretchJumpsOnceTheSwingIsInCharge) {
+  BuildLevel(StageTemplate(10, {Entry(0, 1, MoveType::swing, 0.0f)}), {}, StageTemplate(10));
   PlayerController& player = Player();
   auto* swing = static_cast<Anims::SwingAnim*>(Switcher(player).FindAnim(MoveType::swing));
+  // The first touch finds the run in charge (the swing is not ready): nothing jumps; holding on
+  // hands the player to the swing.
+  Script().Press(In(1), {10, 10}).Release(In(6));
+  Step(8);
+  ASSERT_EQ(Switcher(player).currentAnim.Get(), swing);
+  EXPECT_EQ(swing->swingState, Anims::SwingState::Waiting);
   Script().Tap(In(1), {10, 10});
   Step(3);
-  EXPECT_EQ(swing->jumpCount, 1);
+  EXPECT_EQ(swing->swingState, Anims::SwingState::Jumping);
   EXPECT_EQ(player.CurrentDistanceInStage(), 0.0f);
 }
 
 TEST_F(PlayerTest, TouchesAreIgnoredBeforeTheRaceDownOrFinished) {
-  BuildLevel(StageTemplate(10, {Entry(0, 1, MoveType::swing)}), {}, StageTemplate(10));
+  BuildLevel(StageTemplate(10, {Entry(0, 1, MoveType::swing, 0.0f)}), {}, StageTemplate(10));
   GamePlayManager& race = Race();
   PlayerController& player = Player();
   auto* swing = static_cast<Anims::SwingAnim*>(Switcher(player).FindAnim(MoveType::swing));
+  // The player stands at the swing, its swing in charge and ready.
+  player.Move(player.CurrentStage()->EvaluateMovementVector(player));
+  Step(2);
+  ASSERT_TRUE(swing->isReady);
   struct Case {
     const char* name;
     bool started, active, completed;
@@ -164,7 +174,7 @@ TEST_F(PlayerTest, TouchesAreIgnoredBeforeTheRaceDownOrFinished) {
     }
     EXPECT_EQ(player.CurrentDistanceInStage(), 0.0f);
     EXPECT_EQ(Param(player, AV::Forward), 0.0f);
-    EXPECT_EQ(swing->jumpCount, 0);
+    EXPECT_EQ(swing->swingState, Anims::SwingState::Waiting);
     EXPECT_EQ(race.Score(), 0);
   }
   // The same touches count once the race runs.
@@ -172,7 +182,7 @@ TEST_F(PlayerTest, TouchesAreIgnoredBeforeTheRaceDownOrFinished) {
   player.IsActive = true;
   player.IsLevelCompleted = false;
   player.OnTouchBegan({});
-  EXPECT_EQ(swing->jumpCount, 1);
+  EXPECT_EQ(swing->swingState, Anims::SwingState::Jumping);
 }
 
 TEST_F(PlayerTest, ScoreComesEveryThirdTenthOfAUnitAtFivePerUnit) {

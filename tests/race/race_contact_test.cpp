@@ -163,7 +163,10 @@ TEST_F(RaceContactTest, EveryColliderOfTheRaceSceneIsInTheHostsPhysicsWorld) {
   std::vector<engine::Collider*> racerColliders;
   model->Owner().GetComponentsInChildren<engine::Collider>(racerColliders);
   ASSERT_FALSE(racerColliders.empty());
-  for (engine::Collider* c : racerColliders) EXPECT_TRUE(c->InWorld()) << c->Owner().Name();
+  for (engine::Collider* c : racerColliders)
+    if (c->Enabled()) {  // the swing's grip waits switched off
+      EXPECT_TRUE(c->InWorld()) << c->Owner().Name();
+    }
   std::vector<engine::Collider*> stageColliders;
   LevelManager::Instance->Owner().GetComponentsInChildren<engine::Collider>(stageColliders);
   ASSERT_FALSE(stageColliders.empty());

@@ -32,9 +32,10 @@ HeldRun RunHeld(const std::string& multiplier) {
   FirebaseController::RestoreInitialValues();
   engine::Engine engine{engine::EngineConfig{}};
   engine::AddHeadlessSystems(engine);
-  InstallHeldFinger(engine);
+  engine::ScriptedInput& finger = InstallHeldFinger(engine);
   HeldRun run;
   HoldRunOptions hold;
+  hold.finger = &finger;
   hold.trace = [&run](std::string_view line) {
     nlohmann::json j = nlohmann::json::parse(line);
     if (j["event"] == "hold_started") run.started = j["time"].get<double>();

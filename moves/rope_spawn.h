@@ -1,0 +1,90 @@
+#pragma once
+// The visible rope of a rope stage: a chain of jointed physics segments hanging from a kinematic
+// anchor, built before the rope's first frame from the stage's "RopeSpawn" marker. The rope
+// carries its own gravity (the segments ignore the world's), its lower part swings more freely,
+// and every 15 s of game time it gets a sideways push so that it sways.
+//
+// A racer on the rope holds its lower end: while anyone holds it, the last segment follows the
+// holder's hands (the player first, else the latest to grab), so the rope runs from the anchor
+// into the rider's hands. Racers run through one another, so several riders share the rope's
+// one end; the rope shows in the hands of the one the camera is most likely to follow.
+
+#include <vector>
+
+#include "engine/core/math.h"
+#include "engine/scene/component.h"
+
+namespace engine {
+class GameObject;
+class Material;
+class Rigidbody;
+class Transform;
+}  // namespace engine
+class StageMarker;
+
+namespace Anims {
+
+class RopeSpawn : public engine::Component {
+ public:
+  /// The marker type that makes a rope.
+  static constexpr const char* kMarker = "RopeSpawn";
+  /// Seconds of game time between sideways pushes.
+  static constexpr float kPushInterval = 15.0f;
+
+  // Authored (the marker: `startPosition`, `ropeFinishPosition` as child names, `segmentScale`).
+  engine::Ref<engine::GameObject> startPosition;
+  engine::Ref<engine::GameObject> ropeFinishPosition;
+  /// The segment template's local scale y: segments are 2 × this long and lie that far apart.
+  float segmentScale = 0.25f;
+  float segmentRadius = 0.05f;
+  float segmentMass = 1.0f;
+  /// Drag of a segment before SetRopeDrags lowers it on the lower part.
+  float segmentDrag = 1.0f;
+  /// An object shown only until the rope is built (the stage's still preview of the rope).
+  engine::Ref<engine::GameObject> preview;
+
+  // Runtime.
+  /// Half the anchor-to-end distance; set by Spawn.
+  float ropeDistance = 0.0f;
+  /// The live segments, anchor first.
+  std::vector<engine::Ref<engine::Rigidbody>> rigids;
+  /// Game time of the last sideways push.
+  float forceTime = 0.0f;
+
+  /// Puts a RopeSpawn next to every "RopeSpawn" marker below `root` that has none yet (stage
+  /// templates, so that every placed copy builds its own rope). A marker whose anchor or end is
+  /// missing, or whose segment scale is not above 0, is reported naming the stage and skipped.
+  static void AttachAll(engine::GameObject& root);
+
+  /// Rebuilds the rope hanging straight down from the anchor.
+  void Spawn();
+  /// Pushes the last segment sideways (world right × ropeDistance × 12).
+  void AddForceToRope();
+  /// Lowers the drag of the lower segments by 0.025 × index.
+  void SetRopeDrags();
+  /// First index whose drag SetRopeDrags lowers, for `count` segments.
+  static int FirstFreeSegment(int count);
+
+  /// `hands` holds the rope's lower end until Release; `player` holders win over the others.
+  void Hold(const engine::Transform& hands, bool player);
+  void Release(const engine::Transform& hands);
+  /// The transform whose position the rope's end follows now, or null.
+  const engine::Transform* Holder() const;
+
+  void Start() override;
+  void FixedUpdate() override;
+  void OnDestroy() override;
+
+ private:
+  struct Grip {
+    const engine::Transform* hands;
+    bool player;
+  };
+  void DestroySegments();
+  engine::Rigidbody& BuildSegment(int index, engine::Vec3 position, engine::Rigidbody* above);
+
+  std::vector<Grip> _holders;
+  std::shared_ptr<engine::Material> _material;
+};
+
+}  // namespace Anims
