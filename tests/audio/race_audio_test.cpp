@@ -57,6 +57,7 @@ class RecordedRace : public ::testing::Test {
       options.tunes = {"BonusLevelOn=0"};
       AutoplayOptions autoplay;
       autoplay.seasons = 1;
+      autoplay.maxRaces = 1;  // one race, one finish, whatever the seed's first result
       bool done = false;
       autoplay.onFinished = [&done](bool, const std::string&) { done = true; };
       LoadGameScene(engine.GetScene(), options, [autoplay](engine::Scene& scene) {
