@@ -39,7 +39,7 @@ struct Recording {
 class RecordedRace : public ::testing::Test {
  protected:
   void RunRace(bool music) {
-    engine::Random::InitState(1);  // a seed whose first season is one won race
+    engine::Random::InitState(7);
     engine::Prefs::Install(engine::KeyValueStore::Open(std::string(engine::KeyValueStore::kInMemory)));
     FirebaseController::RestoreInitialValues();
     // One file per test and process: ctest runs tests side by side, other checkouts' too.
@@ -57,6 +57,7 @@ class RecordedRace : public ::testing::Test {
       options.tunes = {"BonusLevelOn=0"};
       AutoplayOptions autoplay;
       autoplay.seasons = 1;
+      autoplay.maxRaces = 1;  // one race, one finish, whatever the seed's first result
       bool done = false;
       autoplay.onFinished = [&done](bool, const std::string&) { done = true; };
       LoadGameScene(engine.GetScene(), options, [autoplay](engine::Scene& scene) {
