@@ -264,6 +264,30 @@ TEST_F(RopeTest, TheSidewaysPushRepeatsEveryFifteenSecondsAndTheHeldEndFollowsTh
   EXPECT_EQ(rope.Holder(), nullptr);
 }
 
+TEST_F(RopeTest, APlacedStageBuildsItsRopeFromItsOwnAnchorAndHidesItsOwnPreview) {
+  StageScript& stage = StageTemplate(20);
+  engine::GameObject& node = Scene().CreateObject("Rope", &stage.GetTransform());
+  node.GetTransform().SetLocalPosition({0, 0, 10});
+  StageMarker& marker = node.AddComponent<StageMarker>();
+  marker.type = Anims::RopeSpawn::kMarker;
+  marker.values.push_back({"segmentScale", {0.25f}});
+  Scene().CreateObject("Rope Anchor", &node.GetTransform()).GetTransform().SetLocalPosition({0, 7, 0});
+  Scene().CreateObject("Rope End", &node.GetTransform()).GetTransform().SetLocalPosition({0, 2, 0});
+  Scene().CreateObject("Rope Preview", &node.GetTransform());
+  Anims::RopeSpawn::AttachAll(stage.Owner());
+  // A first stage in front, so the rope's stage is placed away from where its template stands.
+  LevelManager& levels = BuildLevel(StageTemplate(15), {&stage}, StageTemplate(5));
+  Step(2);
+  StageScript* placed = levels.GetStage(1);
+  auto* rope = placed->GetComponentInChildren<Anims::RopeSpawn>();
+  ASSERT_NE(rope, nullptr);
+  ASSERT_FALSE(rope->rigids.empty());
+  Vec3 anchor = placed->GetTransform().Position() + Vec3{0, 7, 10};
+  EXPECT_LT((rope->rigids[0]->GetTransform().Position() - anchor).Magnitude(), 1e-3f);
+  EXPECT_FALSE(rope->preview->ActiveSelf());
+  EXPECT_TRUE(stage.Owner().GetTransform().Find("Rope/Rope Preview")->Owner().ActiveSelf()) << "the template keeps its own";
+}
+
 // ---- Swing.
 
 class SwingTest : public RideTest {
