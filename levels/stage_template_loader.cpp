@@ -16,7 +16,7 @@ using engine::json::RecordReader;
 namespace {
 
 const std::set<std::string_view> kShapes = {"box", "sphere", "capsule", "cylinder", "plane",
-                                            "quad", "wedge", "ramp", "rope"};
+                                            "quad", "wedge", "ramp", "rope", "trackStrip"};
 const std::set<std::string_view> kColliders = {"box", "sphere", "capsule", "mesh"};
 const std::set<std::string_view> kTags = {"Untagged", "Obstacle", "Ground", "Ramp", "Swing", "FallingRoad",
                                           "AiDecisionPoint", "ObstacleTransparencyPoint", "MovePoint",
@@ -258,7 +258,13 @@ class Reader {
     r.Optional("length", m.length);
     r.Optional("height", m.height);
     r.Optional("radius", m.radius);
+    r.Optional("top", m.top);
+    r.Optional("offset", m.offset);
+    r.Optional("from", m.from);
+    r.Optional("to", m.to);
     if (m.width <= 0 || m.length <= 0 || m.height <= 0 || m.radius <= 0) r.Fail("shape", "sizes must be above 0");
+    if (m.from < 0) r.Fail("from", "must be 0 or more");
+    if (m.to >= 0 && m.to <= m.from) r.Fail("to", "must be past \"from\"");
   }
 
   void Collider(RecordReader& r, StageNodeDef& n) {
