@@ -40,7 +40,7 @@ struct Recording {
 class RecordedRace : public ::testing::Test {
  protected:
   void RunRace(bool music) {
-    engine::Random::InitState(7);
+    engine::Random::InitState(2);
     engine::Prefs::Install(engine::KeyValueStore::Open(std::string(engine::KeyValueStore::kInMemory)));
     FirebaseController::RestoreInitialValues();
     // One file per test and process: ctest runs tests side by side, other checkouts' too.
