@@ -20,7 +20,6 @@
 #include "race/race_scene.h"
 #include "drivers/showcase_driver.h"
 #include "drivers/race_options.h"
-#include "ui/menu_stand_in.h"
 
 namespace {
 
@@ -126,8 +125,6 @@ int main(int argc, char** argv) {
     AddAdPreview(scene, adArgs);
     if (autoplay.enabled) scene.CreateObject("Autoplay").AddComponent<RaceAutoplay>(autoplayOptions);
     if (hold.enabled) scene.CreateObject("HoldRun").AddComponent<HoldRun>(holdOptions);
-    // A person at the window: taps stand in for the menu and result screens.
-    if (!autoplay.enabled && !hold.enabled) scene.CreateObject("MenuStandIn").AddComponent<GameUI::MenuStandIn>();
   };
   // A showcase replaces the game's scene.
   if (options.showcase.empty() || !LoadShowcase(engine.GetScene(), options.showcase))

@@ -231,7 +231,7 @@ void GameManager::SetUserActionOnFinish(::UserActionOnFinish userAction) {
 void GameManager::CompleteSeasonChoice() {
   int season = SeasonManager::CurrentSeason();
   if (BackendManager::instance) BackendManager::instance->SavePlayerData("Level", season);
-  GameUI::UiManager* ui = GameUI::UiManager::Instance;
+  GameUI::UiManager* ui = GameUI::UiManager::Instance.Get();
   if (season >= 3 && persisted::RatUsShown.Read() == 0 && kRunsOnAndroid) {
     persisted::RatUsShown.Write(1);
     if (ui && ui->rateUsPanel) ui->rateUsPanel->SetActive(true);

@@ -18,7 +18,7 @@
 #include "online/backend_manager.h"
 #include "online/online_settings.h"
 #include "race/game_play_manager.h"
-#include "ui/loading_panel.h"
+#include "ui/user_interface.h"
 #include "util/basic_coroutine_handler.h"
 
 namespace {
@@ -84,6 +84,7 @@ void BuildGameScene(engine::Scene& scene, const GameStartOptions& options) {
   scene.CreateObject("GamePlayManager").AddComponent<GamePlayManager>();
   engine::GameObject& sounds = scene.CreateObject("GameSounds");
   sounds.AddComponent<GameSounds>();
-  sounds.AddComponent<RaceSounds>();
-  scene.CreateObject("LoadingPanel").AddComponent<GameUI::LoadingPanel>();
+  // The race HUD's countdown plays its own beeps.
+  sounds.AddComponent<RaceSounds>().beepWhileSearching = false;
+  GameUI::BuildUserInterface(scene);
 }

@@ -1,27 +1,38 @@
 #pragma once
-// The loading overlay at launch: after its wait it starts the game's initialization.
-// Awaiting the user interface: the loading text, the filling bar and the fade-out join the wait.
+// The loading overlay at launch, on its own canvas above the panels: for 3 s the text reads
+// "Loading" with a growing row of dots and the bar fills; then it starts the game's initialization
+// and fades out in 0.3 s, after which it destroys itself.
 
-#include "core/game_manager.h"
 #include "engine/routine/routine.h"
 #include "engine/scene/component.h"
-#include "engine/scene/scene.h"
+
+namespace engine::ui {
+class Canvas;
+class Element;
+class Image;
+class Text;
+}  // namespace engine::ui
 
 namespace GameUI {
 
 class LoadingPanel : public engine::Component {
  public:
-  /// Seconds of game time the overlay waits before initializing the game.
+  /// Seconds of game time the overlay waits before initializing the game, and of its fade.
   static constexpr float kLoadingSeconds = 3.0f;
+  static constexpr float kFadeSeconds = 0.3f;
 
-  void Start() override { StartRoutine(Loading()); }
+  engine::ui::Element* bgColor = nullptr;
+  engine::ui::Text* loadingText = nullptr;
+  engine::ui::Image* loadingBarImage = nullptr;
+
+  /// "Loading" and the dots for `elapsed` seconds.
+  static const char* TextFor(float elapsed);
+
+  void Start() override;
 
  private:
-  engine::Routine Loading() {
-    if (!GameManager::DEVELOPMENT_MODE()) co_await engine::Seconds(kLoadingSeconds);
-    if (GameManager* game = GameManager::Instance.Get()) game->LoadingFinished();
-    GetScene().Destroy(Owner());
-  }
+  engine::Routine Loading();
+  engine::ui::Element* _canvasGroup = nullptr;  // the overlay's root element, which carries the group
 };
 
 }  // namespace GameUI

@@ -1,34 +1,79 @@
 #pragma once
-// The panel manager, as far as the post-race flow uses it.
-// Awaiting the user interface: the panels, their switching and the rate-us prompt's contents.
+// The panel manager: it owns the list of the seven panels, of which exactly one is visible, and
+// every screen change of the game goes through ShowPanel. It reacts to the race manager's and the
+// season manager's events (the search, the bonus level, the results) and brings the main menu up
+// whenever a level has been initialized.
 
-#include <cstdint>
+#include <array>
+#include <string>
+#include <vector>
 
+#include "core/level.h"
+#include "engine/core/event.h"
+#include "engine/scene/component.h"
 #include "engine/scene/game_object.h"
 #include "engine/scene/object.h"
+#include "ui/ui_panel_type.h"
+
+namespace engine {
+class Camera;
+}
 
 namespace GameUI {
 
-enum class UiPanelType : int32_t {
-  MainPanel = 0,
-  SearchPanel = 1,
-  BonusLoading = 2,
-  GamePlay = 3,
-  LevelCompleted = 4,
-  BonusCompleted = 5,
-  Settings = 6,
-  Previous = 7,
-};
+class UiPanelBase;
+class MainMenuUi;
+class SearchingUi;
+class BonusLoadingUi;
+class GamePlayUi;
+class LevelCompletedUi;
+class BonusFinishUi;
+class SettingsPanel;
 
-class UiManager {
+class UiManager : public engine::Component {
  public:
-  /// The scene's panel manager; null until the user interface creates one.
-  static inline UiManager* Instance = nullptr;
+  /// The scene's panel manager; null before creation and after destruction.
+  static inline engine::Ref<UiManager> Instance;
 
+  /// The camera the screen canvas belongs to (none yet: the canvas draws in screen space).
+  engine::Ref<engine::Camera> uiCamera;
+  engine::Ref<MainMenuUi> mainMenuUi;
+  engine::Ref<SearchingUi> searchingUi;
+  engine::Ref<BonusLoadingUi> bonusLoadingUi;
+  engine::Ref<GamePlayUi> gamePlayUi;
+  engine::Ref<LevelCompletedUi> levelCompletedUi;
+  engine::Ref<BonusFinishUi> bonusCompletedUi;
+  engine::Ref<SettingsPanel> settingsPanel;
   /// The rate-the-game prompt, inactive until a completed season activates it.
   engine::Ref<engine::GameObject> rateUsPanel;
 
-  void ShowPanel(UiPanelType /*panelType*/) {}
+  /// Makes `panelType` the only visible panel; Previous stands for the panel shown before.
+  void ShowPanel(UiPanelType panelType);
+  /// Init() on every panel, in list order.
+  void Initialize();
+  void OnSearchingStarted();
+  void LoadBonusLevel();
+  void OnGameFinished(LevelPtr level, int rank);
+  void OnBonusLevelFinished(int completedActor);
+  /// Opens this game's page in the app store (the address is a setting).
+  void GoToStorePage();
+
+  UiPanelType CurrentPanel() const { return _currentPanelType; }
+  UiPanelType PreviousPanel() const { return _previousPanelType; }
+  UiPanelBase* Panel(UiPanelType type) const;
+
+  void Awake() override;
+  void Start() override;
+  void Update() override;
+  void OnDestroy() override;
+
+ private:
+  void Subscribe();
+  std::vector<UiPanelBase*> _uiPanels;
+  UiPanelType _previousPanelType = UiPanelType::MainPanel;
+  UiPanelType _currentPanelType = UiPanelType::MainPanel;
+  bool claimed_ = false;
+  engine::Subscription finished_, searching_, bonusLoad_, bonusDone_, countDown_, bonusLoaded_, levelInitialized_, initialized_;
 };
 
 }  // namespace GameUI

@@ -19,6 +19,16 @@
 #include "race/actor_controller_base.h"
 #include "race/game_play_manager.h"
 #include "race/touch_manager.h"
+#include "engine/input/input_system.h"
+#include "engine/input/scripted_input.h"
+#include "engine/scene/scene.h"
+#include "engine/ui/button.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/event_trigger.h"
+#include "engine/ui/ui_system.h"
+#include "ui/main_menu_ui.h"
+#include "ui/stand_in_panels.h"
+#include "ui/ui_manager.h"
 
 AutoplayArgs ExtractAutoplayArgs(std::vector<std::string>& args, std::vector<std::string>& errors) {
   AutoplayArgs out;
@@ -75,6 +85,8 @@ const char* ChoiceName(UserActionOnFinish choice) {
 }  // namespace
 
 void RaceAutoplay::Start() {
+  if (engine::InputSystem* input = engine::InputSystem::Current())
+    script_ = &input->AddSource(std::make_unique<engine::ScriptedInput>());
   SeasonManager& seasons = SeasonManager::Instance();
   result_ = seasons.OnGameFinishProcessed.Subscribe([this](LevelPtr level, int rank) { OnResult(level, rank); });
   season_ = seasons.OnSeasonCompleted.Subscribe([this](int season) { OnSeasonCompleted(season); });
@@ -92,16 +104,23 @@ void RaceAutoplay::Update() {
   phaseTime_ += engine::Time::DeltaTime();
   switch (phase_) {
     case Phase::WaitingForMenu:
-      // The level is prepared and nothing runs: the main menu would be showing.
-      if (race->IsLevelInitialized() && !race->isGameStarted && phaseTime_ > 0.5f) TapMainMenu();
+      // Once the loading overlay is gone, the menu is tapped (a second later again if need be).
+      if (race->IsLevelInitialized() && !race->isGameStarted && phaseTime_ > 0.5f && !GetScene().Find("LoadingPanel")) {
+        TapMainMenu();
+        phaseTime_ = 0.25f;  // the next try, if this tap started nothing, a quarter second later
+      }
       break;
-    case Phase::Searching:
-      if (!fingerDown_ && phaseTime_ >= kSearchAndCountdown - kPressBeforeStart) Touch(true);
-      if (phaseTime_ >= kSearchAndCountdown) {
+    case Phase::Searching: {
+      GameUI::UiManager* ui = GameUI::UiManager::Instance.Get();
+      // The finger goes down while the countdown runs; the countdown starts the race.
+      if (!fingerDown_ && ui && ui->CurrentPanel() == GameUI::UiPanelType::GamePlay) Touch(true);
+      if (race->isGameStarted) {
         BeginRace();
         if (!finished_) HoldFinger();  // the finger was down when the countdown ended
       }
+      if (phaseTime_ > kRaceTimeout) Finish(false, "the search and countdown did not start a race");
       break;
+    }
     case Phase::Racing:
       HoldFinger();
       if (phaseTime_ > kRaceTimeout) Finish(false, fmt::format("race {} did not end within {} s", races_, kRaceTimeout));
@@ -121,7 +140,31 @@ void RaceAutoplay::TapMainMenu() {
                               SeasonManager::CurrentSeason()));
     return;
   }
-  if (GamePlayManager* race = GamePlayManager::Instance.Get()) race->StartSearching(false);
+  // The terms overlay is accepted first, as a new player would; then the menu's tap area.
+  if (engine::GameObject* terms = GetScene().Find("TermPanel"); terms && terms->ActiveInHierarchy()) {
+    if (auto* canvas = terms->GetComponent<engine::ui::Canvas>())
+      if (engine::ui::Element* accept = canvas->Root().Find("Terms/card/accept")) PressAt(*accept);
+    return;
+  }
+  GameUI::UiManager* ui = GameUI::UiManager::Instance.Get();
+  GameUI::MainMenuUi* menu = ui ? ui->mainMenuUi.Get() : nullptr;
+  if (menu && menu->tapToStartTrigger) PressAt(menu->tapToStartTrigger->Owner());
+}
+
+void RaceAutoplay::PressAt(const engine::ui::Element& control) {
+  if (!script_) return;
+  // A point of the control that a press really reaches (nothing lies over it there).
+  engine::ui::Rect r = control.ScreenRect();
+  for (float fy : {0.5f, 0.4f, 0.6f, 0.3f, 0.7f})
+    for (float fx : {0.5f, 0.3f, 0.7f}) {
+      engine::Vec2 p{r.x + r.width * fx, r.y + r.height * fy};
+      engine::ui::Element* hit = engine::ui::UiSystem::Raycast(p);
+      for (const engine::ui::Element* e = hit; e; e = e->Parent())
+        if (e == &control) {
+          script_->Tap(engine::ScriptedInput::At::Frame(engine::Time::FrameCount() + 1), p);
+          return;
+        }
+    }
 }
 
 void RaceAutoplay::BeginRace() {
@@ -134,9 +177,6 @@ void RaceAutoplay::BeginRace() {
     return;
   }
   GamePlayManager* race = GamePlayManager::Instance.Get();
-  // The search screen reveals the opponents one by one; the countdown then starts the race.
-  for (const auto& ref : race->GetActiveActors())
-    if (ActorControllerBase* racer = ref.Get()) racer->SetVisible(true);
   GameManager* game = GameManager::Instance.Get();
   goldBefore_ = game ? game->GoldCount() : 0;
   aiPowerBefore_ = GamePlayManager::AiPower();
@@ -148,7 +188,6 @@ void RaceAutoplay::BeginRace() {
   moves_.Clear();
   for (const auto& ref : race->GetActiveActors())
     if (ActorControllerBase* racer = ref.Get()) moves_.Watch(*racer);
-  race->StartGame();
   phase_ = Phase::Racing;
   phaseTime_ = 0.0f;
 }
@@ -223,13 +262,12 @@ void RaceAutoplay::OnResult(LevelPtr level, int rank) {
   StartRoutine([](engine::Ref<RaceAutoplay> me, UserActionOnFinish pick) -> engine::Routine {
     co_await engine::Seconds(kResultScreen);
     RaceAutoplay* autoplay = me.Get();
-    GameManager* g = GameManager::Instance.Get();
-    if (!autoplay || autoplay->finished_ || !g) co_return;
+    if (!autoplay || autoplay->finished_) co_return;
     if (pick == UserActionOnFinish::CompleteSeason || pick == UserActionOnFinish::Exit) {
       autoplay->phase_ = Phase::WaitingForMenu;
       autoplay->phaseTime_ = 0.0f;
     }
-    g->SetUserActionOnFinish(pick);
+    autoplay->PressResultButton(pick);
   }(self, choice));
 }
 
@@ -263,12 +301,19 @@ void RaceAutoplay::OnVideoClosedWithoutReward() {
   StartRoutine([](engine::Ref<RaceAutoplay> me) -> engine::Routine {
     co_await engine::Seconds(kResultScreen);
     RaceAutoplay* autoplay = me.Get();
-    GameManager* g = GameManager::Instance.Get();
-    if (!autoplay || autoplay->finished_ || !g || autoplay->phase_ != Phase::Result) co_return;
+    if (!autoplay || autoplay->finished_ || autoplay->phase_ != Phase::Result) co_return;
     autoplay->phase_ = Phase::WaitingForMenu;
     autoplay->phaseTime_ = 0.0f;
-    g->SetUserActionOnFinish(UserActionOnFinish::Exit);
+    autoplay->PressResultButton(UserActionOnFinish::Exit);
   }(self));
+}
+
+void RaceAutoplay::PressResultButton(UserActionOnFinish pick) {
+  GameUI::UiManager* ui = GameUI::UiManager::Instance.Get();
+  GameUI::LevelCompletedUi* results = ui ? ui->levelCompletedUi.Get() : nullptr;
+  if (!results) return;
+  engine::ui::Button* button = pick == UserActionOnFinish::Exit ? results->exitButton : results->continueButton;
+  if (button) PressAt(button->Owner());
 }
 
 void RaceAutoplay::OnSeasonCompleted(int season) {

@@ -1,10 +1,11 @@
 #pragma once
 // Plays the game as a player would, for headless runs and for watching in the window: it taps
-// the main menu to start each race, holds the finger down to run (tapping again at swings), and
-// on each result picks the natural choice: the next level after a won stage, the completed
-// season after a won season, another try after a loss (with a rewarded video where the rules ask
-// for one, and leaving when none is loaded). Adverts in front are watched to their end. The search screen, countdown and result
-// screens do not exist yet, so it also stands in for their waits. It stops after a number of
+// the main menu's tap area (after accepting the terms) through the scripted input at its place on
+// the screen, holds the finger down to run (tapping again at swings) once the countdown started the
+// race, and on each result presses the result screen's button for the natural choice: the next
+// level after a won stage, the completed season after a won season, another try after a loss
+// (with a rewarded video where the rules ask for one, and its exit button when none is loaded).
+// Adverts in front are watched to their end. It stops after a number of
 // completed seasons, or when it meets a bonus level (which it cannot play yet) or a race that
 // does not end.
 //
@@ -21,6 +22,13 @@
 #include "drivers/move_trace.h"
 #include "drivers/swing_tapper.h"
 #include "engine/scene/component.h"
+
+namespace engine {
+class ScriptedInput;
+}
+namespace engine::ui {
+class Element;
+}
 
 struct AutoplayOptions {
   /// Completed seasons after which the run ends.
@@ -52,15 +60,12 @@ class RaceAutoplay : public engine::Component {
   /// Races a season may take before the run gives up: a season is at most two won races, so
   /// this allows dozens of losses in every season.
   static constexpr int kRacesPerSeason = 50;
-  /// Stand-ins for the search screen and countdown, and for reading a result screen.
-  static constexpr float kSearchAndCountdown = 2.0f;
+  /// Seconds spent reading a result screen before pressing its button.
   static constexpr float kResultScreen = 1.0f;
   /// Chance that the player hesitates once in a race, and for how long (seconds).
   static constexpr float kHesitationChance = 0.4f;
   static constexpr float kMinHesitation = 0.5f;
   static constexpr float kMaxHesitation = 2.0f;
-  /// The finger goes down this long before the countdown ends.
-  static constexpr float kPressBeforeStart = 0.5f;
   /// Seconds between taps while the player stands at a swing.
   /// Share of swing attempts the player mistimes.
   static constexpr float kSwingMistakeChance = 0.3f;
@@ -76,6 +81,10 @@ class RaceAutoplay : public engine::Component {
   enum class Phase { WaitingForMenu, Searching, Racing, Result, Done };
 
   void TapMainMenu();
+  /// Taps `control` through the scripted input at a point where a press reaches it.
+  void PressAt(const engine::ui::Element& control);
+  /// The result screen's exit button for Exit, its button for the natural choice otherwise.
+  void PressResultButton(UserActionOnFinish pick);
   void BeginRace();
   void HoldFinger();
   /// Puts the finger down or lifts it (nothing when it already is).
@@ -105,4 +114,5 @@ class RaceAutoplay : public engine::Component {
   int aiPowerBefore_ = 0;
   int levelIdOfSeason_ = -1;
   engine::Subscription searching_, result_, season_, videoClosed_;
+  engine::ScriptedInput* script_ = nullptr;
 };

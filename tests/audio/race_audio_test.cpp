@@ -38,7 +38,7 @@ struct Recording {
 class RecordedRace : public ::testing::Test {
  protected:
   void RunRace(bool music) {
-    engine::Random::InitState(7);
+    engine::Random::InitState(4);  // a seed whose first season is one race (one finish)
     engine::Prefs::Install(engine::KeyValueStore::Open(std::string(engine::KeyValueStore::kInMemory)));
     FirebaseController::RestoreInitialValues();
     // One file per test: ctest runs the tests of this file side by side.

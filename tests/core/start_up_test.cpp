@@ -56,8 +56,9 @@ TEST_F(StartUpTest, InitializesAfterThreeSecondsOfLoading) {
   EXPECT_EQ(Lines("gold").size(), 1u);
   ASSERT_EQ(Lines("level_asset").size(), 1u);
   EXPECT_NE(Lines("level_asset")[0].find("\"loaded\":true,\"with2Stages\":100"), std::string::npos);
-  EXPECT_EQ(Scene().Find("LoadingPanel"), nullptr);  // the overlay is gone
   EXPECT_TRUE(warnings.empty()) << warnings.front();
+  StepSeconds(0.3f);
+  EXPECT_EQ(Scene().Find("LoadingPanel"), nullptr);  // the overlay has faded out and is gone
 
   StepSeconds(1.0f);
   EXPECT_EQ(Lines("game_initialized").size(), 1u);  // once per run

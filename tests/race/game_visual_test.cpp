@@ -7,6 +7,7 @@
 #include <set>
 
 #include "core/game_scene.h"
+#include "core/persisted_keys.h"
 #include "engine/app/engine.h"
 #include "engine/render/platform.h"
 #include "engine/render/render_settings.h"
@@ -58,6 +59,7 @@ engine::Image Capture(engine::Engine& engine) {
 TEST(GameVisual, TheBuiltLevelShowsTheAppliedSkyAboveTheWater) {
   setenv("SDL_VIDEODRIVER", "offscreen", 1);
   engine::Prefs::Install(engine::KeyValueStore::Open(std::string(engine::KeyValueStore::kInMemory)));
+  persisted::AcceptTerm.Write(1);  // as after the first launch: no terms overlay over the view
   engine::EngineConfig config;
   config.headless = true;  // fixed frame times; the window still draws
   engine::Engine engine(config);

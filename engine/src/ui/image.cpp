@@ -131,9 +131,11 @@ void Image::BuildFilled(MeshBuilder& mesh, const Rect& r, uint32_t rgba) const {
   pts[n++] = 0.0f;
   for (int i = 0; i < 8; ++i) {
     float rel = std::fmod(marks[i] - start + 720.0f, 360.0f);
-    if (rel > 0.0f) pts[n++] = rel;
+    if (rel <= 0.0f) continue;
+    int j = n++;  // insertion keeps the marks in order
+    for (; j > 1 && pts[j - 1] > rel; --j) pts[j] = pts[j - 1];
+    pts[j] = rel;
   }
-  std::sort(pts, pts + n);
   pts[n++] = 360.0f;
   for (int i = 0; i + 1 < n && pts[i] < sweep; ++i) {
     float b0 = pts[i], b1 = std::min(pts[i + 1], sweep);

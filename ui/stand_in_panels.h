@@ -1,0 +1,96 @@
+#pragma once
+// Stand-ins for the panels that later screens replace (search, race HUD, results, bonus, settings,
+// store), so that the whole flow of screens runs now through the panel manager. Each keeps the
+// operations the panel manager and the game call, with a plain layout of its own:
+//  - SearchingUi shows "Searching" for kSearchSeconds (the time stands still while another canvas,
+//    an advert, covers the screen), reveals the opponents, then runs its completion action (the
+//    race HUD);
+//  - GamePlayUi counts 3, 2, 1 down and raises onCountDownCompleted (the race starts);
+//  - LevelCompletedUi shows the place, a button with the natural choice and an exit button;
+//  - BonusLoadingUi raises onBonusLevelLoaded after 2 s; BonusFinishUi offers the menu;
+//  - SettingsPanel has a close button (the previous panel); StoreManager is an empty store.
+
+#include <functional>
+
+#include "core/level.h"
+#include "engine/core/event.h"
+#include "engine/routine/routine.h"
+#include "engine/scene/object.h"
+#include "ui/ui_panel_base.h"
+
+namespace engine::ui {
+class Button;
+class Text;
+}  // namespace engine::ui
+
+namespace GameUI {
+
+class SearchingUi : public UiPanelBase {
+ public:
+  static constexpr float kSearchSeconds = 1.5f;
+  /// Replaces any earlier completion action.
+  void SetOnCompleted(std::function<void()> action) { onCompleted_ = std::move(action); }
+  void Show(bool value) override;
+
+ private:
+  engine::Routine Search();
+  bool Covered() const;
+  std::function<void()> onCompleted_;
+  engine::RoutineHandle routine_;
+};
+
+class GamePlayUi : public UiPanelBase {
+ public:
+  static constexpr float kStepSeconds = 0.5f;
+  engine::Event<> onCountDownCompleted;
+  void Show(bool value) override;
+
+ private:
+  engine::Routine CountDown();
+  engine::RoutineHandle routine_;
+};
+
+class LevelCompletedUi : public UiPanelBase {
+ public:
+  void Init() override;
+  void UpdateFinishUi(LevelPtr level, int rank);
+  /// The button that takes the natural choice (its position is where a tap presses it).
+  engine::ui::Button* continueButton = nullptr;
+  /// Back to the main menu, whatever the result.
+  engine::ui::Button* exitButton = nullptr;
+};
+
+class BonusLoadingUi : public UiPanelBase {
+ public:
+  static constexpr float kLoadingTime = 2.0f;
+  engine::Event<> onBonusLevelLoaded;
+  void Show(bool value) override;
+
+ private:
+  engine::Routine Loading();
+  engine::RoutineHandle routine_;
+};
+
+class BonusFinishUi : public UiPanelBase {
+ public:
+  void Init() override;
+  void SetupPanel(int completedActor);
+};
+
+class SettingsPanel : public UiPanelBase {
+ public:
+  void Init() override;
+};
+
+class StoreManager : public engine::Component {
+ public:
+  static inline engine::Ref<StoreManager> Instance;
+  /// The store's element (inside the main menu's layout).
+  engine::ui::Element* root = nullptr;
+  void Awake() override;
+  void OnDestroy() override;
+  void InitializeStore() {}
+  void Show(bool value);
+};
+
+}  // namespace GameUI

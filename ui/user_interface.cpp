@@ -1,0 +1,100 @@
+#include "ui/user_interface.h"
+
+#include "engine/scene/scene.h"
+#include "engine/ui/button.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/image.h"
+#include "engine/ui/text.h"
+#include "ui/loading_panel.h"
+#include "ui/main_menu_ui.h"
+#include "ui/stand_in_panels.h"
+#include "ui/term_panel.h"
+#include "ui/ui_manager.h"
+
+namespace GameUI {
+namespace {
+
+// Overlays draw over the panels, the loading overlay over everything.
+constexpr int kPanelsOrder = 0;
+constexpr int kTermsOrder = 10;
+constexpr int kLoadingOrder = 20;
+
+template <typename T>
+T& MakePanel(engine::Scene& scene, engine::Transform& parent, engine::ui::Canvas& canvas, const char* name,
+             const char* file) {
+  T& panel = scene.CreateObject(name, &parent).AddComponent<T>();
+  panel.layoutFile = "content/ui/" + std::string(file);
+  panel.root = &LoadPanelLayout(canvas.Root(), file, name);
+  panel.Show(false);
+  return panel;
+}
+
+engine::ui::Button* ButtonIn(engine::ui::Element* root, const char* path) {
+  engine::ui::Element* e = root->Find(path);
+  return e ? e->Get<engine::ui::Button>() : nullptr;
+}
+
+void BuildOverlays(engine::Scene& scene) {
+  engine::GameObject& terms = scene.CreateObject("TermPanel");
+  auto& termsCanvas = terms.AddComponent<engine::ui::Canvas>();
+  termsCanvas.SetSortingOrder(kTermsOrder);
+  engine::ui::Element& termsRoot = LoadPanelLayout(termsCanvas.Root(), "terms.json", "Terms");
+  auto& term = terms.AddComponent<DataScripts::TermPanel>();
+  engine::Ref<DataScripts::TermPanel> termRef(&term);
+  if (auto* accept = ButtonIn(&termsRoot, "card/accept"))
+    accept->onClick.AddListener([termRef] {
+      if (auto* t = termRef.Get()) t->Accept();
+    });
+  if (auto* policy = ButtonIn(&termsRoot, "card/policy"))
+    policy->onClick.AddListener([termRef] {
+      if (auto* t = termRef.Get()) t->Term();
+    });
+
+  engine::GameObject& loading = scene.CreateObject("LoadingPanel");
+  auto& loadingCanvas = loading.AddComponent<engine::ui::Canvas>();
+  loadingCanvas.SetSortingOrder(kLoadingOrder);
+  engine::ui::Element& loadingRoot = LoadPanelLayout(loadingCanvas.Root(), "loading.json", "Loading");
+  auto& panel = loading.AddComponent<LoadingPanel>();
+  panel.bgColor = &loadingRoot;
+  if (engine::ui::Element* text = loadingRoot.Find("text")) panel.loadingText = text->GetText();
+  if (engine::ui::Element* fill = loadingRoot.Find("bar/fill")) panel.loadingBarImage = fill->GetImage();
+}
+
+}  // namespace
+
+void BuildUserInterface(engine::Scene& scene) {
+  engine::GameObject& ui = scene.CreateObject("UiManager");
+  ui.SetActive(false);  // the manager wakes once its panels are set
+  auto& canvas = ui.AddComponent<engine::ui::Canvas>();
+  canvas.SetSortingOrder(kPanelsOrder);
+  engine::Transform& t = ui.GetTransform();
+  auto& menu = MakePanel<MainMenuUi>(scene, t, canvas, "MainMenuUi", "main_menu.json");
+  auto& search = MakePanel<SearchingUi>(scene, t, canvas, "SearchingUi", "search.json");
+  auto& bonusLoading = MakePanel<BonusLoadingUi>(scene, t, canvas, "BonusLoadingUi", "bonus_loading.json");
+  auto& hud = MakePanel<GamePlayUi>(scene, t, canvas, "GamePlayUi", "hud.json");
+  auto& results = MakePanel<LevelCompletedUi>(scene, t, canvas, "LevelCompletedUi", "results.json");
+  auto& bonusFinish = MakePanel<BonusFinishUi>(scene, t, canvas, "BonusFinishUi", "bonus_finish.json");
+  auto& settings = MakePanel<SettingsPanel>(scene, t, canvas, "SettingsPanel", "settings.json");
+
+  auto& store = scene.CreateObject("StoreManager", &t).AddComponent<StoreManager>();
+  store.root = menu.root->Find("store");
+  menu.Bind();
+
+  engine::GameObject& rateUs = scene.CreateObject("RateUsPanel", &t);
+  rateUs.SetActive(false);
+
+  auto& manager = ui.AddComponent<UiManager>();
+  manager.mainMenuUi = &menu;
+  manager.searchingUi = &search;
+  manager.bonusLoadingUi = &bonusLoading;
+  manager.gamePlayUi = &hud;
+  manager.levelCompletedUi = &results;
+  manager.bonusCompletedUi = &bonusFinish;
+  manager.settingsPanel = &settings;
+  manager.rateUsPanel = &rateUs;
+  ui.SetActive(true);
+
+  BuildOverlays(scene);
+}
+
+}  // namespace GameUI
