@@ -91,9 +91,9 @@ void GamePlayUi::Show(bool value) {
     touched_ = touch->onTouchBegan.Subscribe([this](const ToolScripts::TouchInput&) { OnTouchBegan(); });
 }
 
+// A finger put down during the countdown already holds for the start.
 void GamePlayUi::OnTouchBegan() {
-  GamePlayManager* race = GamePlayManager::Instance.Get();
-  if (race && race->isGameStarted && holdToRunText) holdToRunText->SetActive(false);
+  if (holdToRunText) holdToRunText->SetActive(false);
 }
 
 float GamePlayUi::CountDownSeconds() const {

@@ -2,6 +2,7 @@
 
 #include "core/game_manager.h"
 #include "engine/core/random.h"
+#include "engine/physics/rigidbody.h"
 #include "engine/render/camera.h"
 #include "engine/scene/game_object.h"
 #include "engine/time/time.h"
@@ -11,6 +12,7 @@
 #include "engine/ui/ui_system.h"
 #include "engine/window/screen.h"
 #include "race/actor_controller_base.h"
+#include "race/character_base.h"
 #include "race/game_play_manager.h"
 
 namespace GameUI {
@@ -121,7 +123,11 @@ void SearchingUi::PlaceNames() {
     ActorControllerBase* racer = racers[i].Get();
     engine::ui::Element& label = players[i]->Owner();
     if (!racer || !label.ActiveSelf()) continue;
-    engine::Vec3 head = racer->GetTransform().Position() + engine::Vec3{0, kNameHeight, 0};
+    // The model stands in its lane, beside the racer's own origin.
+    CharacterBase* model = racer->SelectedCharacter();
+    engine::Rigidbody* body = model ? model->InnerRigidbody() : nullptr;
+    engine::Vec3 feet = body ? body->Owner().GetTransform().Position() : racer->GetTransform().Position();
+    engine::Vec3 head = feet + engine::Vec3{0, kNameHeight, 0};
     engine::Vec3 view = camera->WorldToViewportPoint(head);
     label.SetAnchoredPosition({view.x * area.width, view.y * area.height});
   }

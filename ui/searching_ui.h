@@ -23,7 +23,7 @@ class SearchingUi : public UiPanelBase {
   /// Random waits of a racer's bar step and of its appearance, and the wait after the last one.
   static constexpr float kMinWait = 0.5f, kMaxWait = 0.8f, kFinalWait = 0.8f;
   /// Height above a racer's feet at which its nickname floats (metres).
-  static constexpr float kNameHeight = 2.3f;
+  static constexpr float kNameHeight = 2.0f;
 
   engine::ui::Text* searchingText = nullptr;
   engine::ui::Text* tipText = nullptr;
