@@ -178,3 +178,46 @@ int BuildCharacterShowcase(engine::Scene& scene, const CharacterShowcaseOptions&
   camera.fieldOfView = 50;
   return placed;
 }
+
+int BuildModelLineup(engine::Scene& scene, const CharacterShowcaseOptions& options) {
+  Sky(scene);
+  CharacterLibrary library = CharacterLibrary::Load(
+      options.charactersDirectory.empty() ? CharacterLibrary::DefaultDirectory() : options.charactersDirectory);
+  auto controller =
+      engine::LoadAnimatorController(options.animatorPath.empty() ? CharacterLibrary::DefaultAnimatorPath()
+                                                                   : options.animatorPath)
+          .controller;
+  const auto& defs = library.Definitions();
+  // Columns: the front, the right side and the back; one model per row, each row a step higher
+  // and further back, the default model in front.
+  constexpr float kGap = 0.95f, kRowGap = 1.6f, kRise = 0.7f;
+  constexpr float kYaws[3] = {180, 90, 0};
+  for (size_t row = 0; row < defs.size(); ++row) {
+    auto step = engine::Material::Create(engine::ShaderKind::Lit,
+                                         row % 2 ? engine::Color::FromBytes(240, 240, 255)
+                                                 : engine::Color::FromBytes(150, 160, 245),
+                                         "step");
+    float top = row * kRise;
+    Block(scene, "Step", engine::Primitives::Box(), step, {0, top - 0.5f, -static_cast<float>(row) * kRowGap},
+          {3 * kGap + 0.4f, 1, kRowGap});
+  }
+  int placed = 0;
+  for (size_t row = 0; row < defs.size(); ++row)
+    for (int column = 0; column < 3; ++column) {
+      CharacterModel& model = library.Build(scene, defs[row], nullptr, controller);
+      model.SetShirtTexture(engine::Texture::Solid(Shirt(static_cast<int>(row)), "lineup shirt"));
+      model.GetTransform().SetPosition({(column - 1) * kGap, row * kRise, -static_cast<float>(row) * kRowGap});
+      model.GetTransform().SetEulerAngles({0, kYaws[column], 0});
+      if (engine::Animator* animator = model.GetComponent<engine::Animator>(); animator && animator->Controller())
+        Perform(*animator, Act{"Idle", 0, "", -1, Act::None, 0}, 0.0f);
+      ++placed;
+    }
+  // The front row stands about as far from the lens as the race camera keeps the player.
+  engine::GameObject& cam = scene.CreateObject("Main Camera");
+  cam.SetTag("MainCamera");
+  cam.GetTransform().SetPosition({0, 2.4f, 3.9f});
+  cam.GetTransform().LookAt({0, 1.1f, -2.4f});
+  auto& camera = cam.AddComponent<engine::Camera>();
+  camera.fieldOfView = 65;
+  return placed;
+}

@@ -16,3 +16,7 @@ struct CharacterShowcaseOptions {
 
 /// Builds the showcase into `scene`; returns the number of racers placed.
 int BuildCharacterShowcase(engine::Scene& scene, const CharacterShowcaseOptions& options = {});
+
+/// Every model standing in three rows, seen from the front, the side and behind, about as far from
+/// the camera as the race camera keeps the player (`race --showcase models`).
+int BuildModelLineup(engine::Scene& scene, const CharacterShowcaseOptions& options = {});

@@ -14,6 +14,7 @@
 #include "levels/zipline_data.h"
 #include "levels/stage_colliders.h"
 #include "levels/stage_tags.h"
+#include "levels/track_strip.h"
 
 namespace {
 
@@ -166,6 +167,15 @@ class Builder {
     if (s == "quad") return engine::Primitives::Quad();
     if (s == "wedge") return engine::Primitives::Wedge();
     if (s == "ramp") return engine::Primitives::Ramp(m.width, m.length, m.height);
+    if (s == "trackStrip") {
+      // Built in the stage's space from its own track, so the node sits at the stage origin.
+      engine::Spline track = engine::Spline::FromPositions(stage_.points, stage_.interpolation);
+      auto strip = BuildTrackStripMesh(track, TrackStripShape{m.width, m.height, m.top, m.offset, m.from, m.to});
+      if (strip) return strip;
+      engine::Log::Warning("Stage {}: field \"mesh.from\": the strip covers none of the track; a box stands in",
+                           stage_.file);
+      return engine::Primitives::Box();
+    }
     return engine::Primitives::RopeSegment(m.length, m.radius);
   }
 

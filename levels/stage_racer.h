@@ -2,7 +2,11 @@
 // What a stage needs of a racer that moves along it. The racers (player, AI, bonus racers)
 // implement it; until they exist, PlaceholderRacer does.
 
+#include <string_view>
+
 #include "engine/core/math.h"
+
+class StageScript;
 
 class StageRacer {
  public:
@@ -26,4 +30,10 @@ class StageRacer {
   virtual bool IsPlayer() const = 0;
   /// Where the racer actually stands (world space).
   virtual engine::Vec3 WorldPosition() const = 0;
+  /// True while `stage` is the racer's current stage.
+  virtual bool IsOnStage(const StageScript* stage) const { return stage == nullptr; }
+  /// The ground went from under the racer (a collapsing road's `part`): it fails the stage.
+  virtual void FallFromStage(std::string_view part) { (void)part; }
+  /// Seconds from a failure to the respawn.
+  virtual float RespawnDelay() const { return 1.0f; }
 };

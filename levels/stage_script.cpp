@@ -10,6 +10,7 @@
 #include "levels/physics_simulation.h"
 #include "levels/zipline_data.h"
 #include "levels/stage_tags.h"
+#include "util/basic_coroutine_handler.h"
 
 using engine::Quat;
 using engine::Vec3;
@@ -19,6 +20,11 @@ namespace {
 constexpr int kProjectionSubdivisions = 3;
 // The look-ahead point a running racer turns towards lies this many frames of travel ahead.
 constexpr float kLookAheadFrames = 40.0f;
+// A racer short of a fallen road part's far half (its local z + this) goes down with it.
+constexpr float kRoadPartReach = 0.5f;
+// Time units from the last part's fall until a road nobody fell from is put back: its drop of one
+// unit, then a second standing empty.
+constexpr float kRoadRestoreDelay = 2.0f;
 
 void CollectTagged(engine::Transform& root, std::string_view tag, std::vector<engine::Ref<engine::GameObject>>& out) {
   for (engine::Transform* child : root.Children()) {
@@ -45,6 +51,40 @@ void StageScript::Awake() {
     cameraData = CameraData::Defaults();
   }
   FindCheckPoints();
+}
+
+void StageScript::Start() { WatchFallingRoads(); }
+
+void StageScript::WatchFallingRoads() {
+  _fallingRoadSubs.items.clear();
+  engine::GameObject* meshes = meshParent.Get();
+  if (!meshes) return;
+  std::vector<StageFallingRoad*> roads;
+  meshes->GetComponentsInChildren<StageFallingRoad>(roads, true);
+  for (StageFallingRoad* road : roads) {
+    engine::Ref<StageFallingRoad> ref(road);
+    _fallingRoadSubs.items.push_back(road->onStageFallen.Subscribe([this, ref](engine::GameObject& part, StageRacer* racer) {
+      if (StageFallingRoad* r = ref.Get()) OnRoadPartFallen(*r, part, racer);
+    }));
+  }
+}
+
+void StageScript::OnRoadPartFallen(StageFallingRoad& road, engine::GameObject& part, StageRacer* racer) {
+  engine::Ref<StageFallingRoad> ref(road);
+  auto reset = [ref] {
+    if (StageFallingRoad* r = ref.Get()) r->ResetRoad();
+  };
+  float partZ = part.GetTransform().LocalPosition().z;
+  if (racer && racer->IsOnStage(this) && racer->CurrentDistanceInStage() < partZ + kRoadPartReach) {
+    racer->FallFromStage(part.Name());
+    ToolScripts::Timed::AfterSeconds(this, racer->RespawnDelay(), reset, "StageScript");
+    return;
+  }
+  // The racer got across: the road comes back once its last part is down, so that the racers
+  // behind find a road to collapse under them rather than the air.
+  engine::Transform* roadRoot = part.GetTransform().Parent();
+  bool lastPart = roadRoot && roadRoot->Children().back() == &part.GetTransform();
+  if (lastPart) ToolScripts::Timed::AfterSeconds(this, kRoadRestoreDelay / RaceSettings::GlobalSpeedMultiplier, reset, "StageScript");
 }
 
 void StageScript::OnCloned(const engine::CloneMap& map) {
@@ -178,7 +218,7 @@ MovementData StageScript::EvaluateMovementVector(StageRacer& actor) {
   // Exact: the clamp above puts a racer at the end of the track on exactly the track length.
   if (length - d1 < engine::kEpsilon) {
     actor.StageCompleted();
-    if (actor.IsPlayer()) MakeObstaclesVisible();
+    if (actor.IsPlayer()) StageTransparencyPoint::MakeAllObstaclesVisible();
   }
   return data;
 }
@@ -192,8 +232,9 @@ Vec3 StageScript::ReCalculateCurrentPosition(StageRacer* actor) {
 }
 
 void StageScript::MakeObstaclesVisible() {
-  // The see-through swap belongs to the transparency check point behaviour of the obstacles
-  // module; the stage only knows its points, found on creation.
+  for (auto& point : _transparencyCheckPoints)
+    if (engine::GameObject* o = point.Get())
+      if (auto* swap = o->GetComponent<StageTransparencyPoint>()) swap->MakeObstacleTransparent(false);
 }
 
 MovementAnimationData StageScript::GetAnimationDataForDistance(float distance) const {

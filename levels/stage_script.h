@@ -18,6 +18,7 @@
 #include "levels/movement_animation_data.h"
 #include "levels/movement_data.h"
 #include "levels/obstacle_animation.h"
+#include "levels/stage_obstacles.h"
 #include "levels/stage_direction.h"
 #include "levels/stage_marker.h"
 #include "levels/stage_racer.h"
@@ -58,6 +59,7 @@ class StageScript : public engine::Component {
   StageScript(const StageScript&) = default;
 
   void Awake() override;
+  void Start() override;
   void OnCloned(const engine::CloneMap& map) override;
 
   /// Track length over the whole track, measured once and cached (again while the cache is ~0).
@@ -98,6 +100,8 @@ class StageScript : public engine::Component {
 
  private:
   void MeasurePointDistances();
+  void WatchFallingRoads();
+  void OnRoadPartFallen(StageFallingRoad& road, engine::GameObject& part, StageRacer* racer);
   void FindCheckPoints();
   void TurnChildMarkers(const engine::Quat& turn, float degrees);
 
@@ -108,4 +112,12 @@ class StageScript : public engine::Component {
   engine::Ref<ObstacleAnimation> _obstacleAnimScript;
   std::vector<engine::Ref<engine::GameObject>> _transparencyCheckPoints;
   std::vector<engine::Ref<engine::GameObject>> _aiDecisionPoints;
+  // Listeners of this copy's roads; a copy of the stage starts with none of its own.
+  struct Subscriptions {
+    std::vector<engine::Subscription> items;
+    Subscriptions() = default;
+    Subscriptions(const Subscriptions&) {}
+    Subscriptions& operator=(const Subscriptions&) { return *this; }
+  };
+  Subscriptions _fallingRoadSubs;
 };

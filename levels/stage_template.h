@@ -18,11 +18,14 @@ enum class StageKind { Start, Finish, BonusFinish, Obstacle, Fun, Bonus };
 
 struct StageMeshDef {
   bool present = false;
-  /// box, sphere, capsule, cylinder, plane, quad, wedge, ramp, rope.
+  /// box, sphere, capsule, cylinder, plane, quad, wedge, ramp, rope, trackStrip.
   std::string shape;
   engine::Color color = engine::Color::White();
-  /// ramp: width, length, height; rope: length, radius.
+  /// ramp: width, length, height; rope: length, radius; trackStrip: width, height.
   float width = 1.0f, length = 1.0f, height = 1.0f, radius = 0.05f;
+  /// trackStrip: its top above the track, its centre right of the track, and its stretch in
+  /// metres along the track (`to` below 0: the end).
+  float top = 0.0f, offset = 0.0f, from = 0.0f, to = -1.0f;
 };
 
 struct StageColliderDef {

@@ -16,7 +16,7 @@ using engine::json::RecordReader;
 namespace {
 
 const std::set<std::string_view> kShapes = {"box", "sphere", "capsule", "cylinder", "plane",
-                                            "quad", "wedge", "ramp", "rope"};
+                                            "quad", "wedge", "ramp", "rope", "trackStrip"};
 const std::set<std::string_view> kColliders = {"box", "sphere", "capsule", "mesh"};
 const std::set<std::string_view> kTags = {"Untagged", "Obstacle", "Ground", "Ramp", "Swing", "FallingRoad",
                                           "AiDecisionPoint", "ObstacleTransparencyPoint", "MovePoint",
@@ -26,24 +26,9 @@ const std::set<std::string_view> kRoles = {"", "positionFinder", "zipStart", "zi
 // A stretch of track ends at a segment of its track; no authored track has more than a few dozen.
 constexpr int kMaxSegments = 100000;
 
-// Marker values whose readers trust them: a hammer swinging every 1e-30 s (or never) makes a
-// stage nobody can cross, and no warning would ever say why.
-struct MarkerLimit {
-  std::string_view type;
-  std::string_view field;
-  float min, max;
-};
-constexpr MarkerLimit kMarkerLimits[] = {
-    {"HammerSwing", "period", 0.2f, 600.0f},
-    {"HammerSwing", "angle", -360.0f, 360.0f},
-};
-
-std::string Number(float value) {
-  std::string text = std::to_string(value);
-  text.erase(text.find_last_not_of('0') + 1);
-  if (!text.empty() && text.back() == '.') text.pop_back();
-  return text;
-}
+// An obstacle cycling faster than this (a hammer swinging every 1e-30 s) is no obstacle anyone
+// can pass, and nothing would ever say why.
+constexpr float kMaxAnimationSpeedFactor = 20.0f;
 
 bool IsCheckPointTag(const std::string& tag) { return tag == "AiDecisionPoint" || tag == "ObstacleTransparencyPoint"; }
 
@@ -200,8 +185,8 @@ class Reader {
   void Animation(RecordReader& r, StageNodeDef& node) {
     StageAnimationDef& a = node.animation;
     r.Enum("loopType", a.loopType, {{"Loop", 0}, {"PingPong", 1}, {"Once", 2}}, Presence::Optional);
-    if (r.Optional("speedFactor", a.speedFactor) && !(a.speedFactor > 0.0f && std::isfinite(a.speedFactor)))
-      r.Fail("speedFactor", "must be above 0");
+    if (r.Optional("speedFactor", a.speedFactor) && !(a.speedFactor > 0.0f && a.speedFactor <= kMaxAnimationSpeedFactor))
+      r.Fail("speedFactor", "must be above 0 and at most 20");
     r.Optional("animatePhysics", a.animatePhysics);
     r.Optional("autoStart", a.autoStart);
     r.Array("curve", [&](RecordReader& k, size_t) { CurveKey(k, a); }, Presence::Optional);
@@ -258,7 +243,13 @@ class Reader {
     r.Optional("length", m.length);
     r.Optional("height", m.height);
     r.Optional("radius", m.radius);
+    r.Optional("top", m.top);
+    r.Optional("offset", m.offset);
+    r.Optional("from", m.from);
+    r.Optional("to", m.to);
     if (m.width <= 0 || m.length <= 0 || m.height <= 0 || m.radius <= 0) r.Fail("shape", "sizes must be above 0");
+    if (m.from < 0) r.Fail("from", "must be 0 or more");
+    if (m.to >= 0 && m.to <= m.from) r.Fail("to", "must be past \"from\"");
   }
 
   void Collider(RecordReader& r, StageNodeDef& n) {
@@ -299,12 +290,6 @@ class Reader {
       m.values.emplace_back(key, std::move(numbers));
     }
     if (m.type.empty()) r.Fail("marker", "needs a \"type\" name");
-    for (const auto& [key, numbers] : m.values)
-      for (const MarkerLimit& limit : kMarkerLimits)
-        if (m.type == limit.type && key == limit.field &&
-            (numbers.size() != 1 || !(numbers[0] >= limit.min && numbers[0] <= limit.max)))
-          r.Fail("marker", "value \"" + key + "\" of a " + m.type + " must lie in [" + Number(limit.min) + ", " +
-                               Number(limit.max) + "]");
   }
 
   void CheckRoles(RecordReader& r) {

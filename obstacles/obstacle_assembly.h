@@ -5,6 +5,7 @@
 // and wakes them with the stage.
 
 #include "engine/scene/game_object.h"
+#include "engine/scene/scene.h"
 #include "levels/stage_template_set.h"
 
 namespace ObstacleAssembly {
@@ -13,5 +14,7 @@ namespace ObstacleAssembly {
 void Attach(engine::GameObject& stageRoot);
 /// Attaches them to every template of the set.
 void AttachAll(const StageTemplateSet& templates);
+/// The scene-wide part: the explosion manager with its particle template.
+void AddSceneObjects(engine::Scene& scene);
 
 }  // namespace ObstacleAssembly

@@ -18,6 +18,8 @@
 #include "race/character_base.h"
 #include "race/collider_listener.h"
 #include "race/game_play_manager.h"
+#include "core/race_settings.h"
+#include "levels/stage_obstacles.h"
 #include "race/race_events.h"
 #include "race/race_state.h"
 #include "util/basic_coroutine_handler.h"
@@ -34,6 +36,11 @@ constexpr float kLaneBlendSeconds = 0.2f;
 constexpr float kObstacleLift = 0.1f;
 constexpr float kObstacleForceScale = 100.0f;
 constexpr float kMaxObstacleForce = 15.0f;
+// A racer whose road part falls away goes down with a slight push straight down.
+constexpr Vec3 kFallPush{0.0f, -0.01f, 0.0f};
+// The player's camera shakes when an obstacle hits it.
+constexpr float kHitShakeIntensity = 0.25f;
+constexpr float kHitShakeTime = 0.3f;
 // Lose dances are the DanceId values 15 ... 19.
 constexpr int kFirstLoseDance = 15;
 constexpr int kLoseDanceEnd = 20;
@@ -101,8 +108,8 @@ void ActorControllerBase::StageCompleted() {
   }
   IsLevelCompleted = true;
   if (RaceState::IsBonusLevel() || !FinishedLast()) {
-    // The finish stage's particles belong to the obstacle behaviours; they play them for the
-    // player when those exist.
+    if (_isPlayer)
+      if (auto* particle = stage->Owner().GetComponent<StageLevelEndParticle>()) particle->PlayParticle();
     PlayFinishAnimation();
   } else {
     PlayLoseAnimation();
@@ -160,13 +167,29 @@ void ActorControllerBase::OnObstacleContact(const engine::Collision& collision) 
   Vec3 force = (p + Vec3{0, kObstacleLift, 0}) * kObstacleForceScale;
   if (force.Magnitude() > kMaxObstacleForce) force = force.Normalized() * kMaxObstacleForce;
   _knockedDownBy = collision.gameObject ? collision.gameObject->Name() : std::string("obstacle");
+  _knockDownPoint = contact;
+  if (_isPlayer && IsActive)
+    if (GamePlayManager* race = RaceState::Race()) race->ShakeCamera(kHitShakeIntensity, kHitShakeTime);
   Fail(force);
 }
 
 void ActorControllerBase::OnTrigger(engine::Collider& other) {
-  // Falling-road pieces start their fall from their own behaviour, which listens for the racer
-  // tag itself; nothing to forward until that behaviour exists.
-  (void)other;
+  if (!other.Owner().CompareTag(Tags::FallingRoad)) return;
+  if (auto* road = other.Owner().GetComponentInParent<StageFallingRoad>()) road->StartFalling(this);
+}
+
+bool ActorControllerBase::IsOnStage(const StageScript* stage) const { return CurrentStage() == stage; }
+
+void ActorControllerBase::FallFromStage(std::string_view part) {
+  _knockedDownBy = part;
+  Fail(kFallPush);
+}
+
+// The respawn wait runs on the race's clock, like the racers and the obstacles: with a tuned speed
+// multiplier a knocked-down racer meets the obstacles at the same point of their cycle as at 1,
+// so a timing that lets a held run through at one speed lets it through at every speed.
+float ActorControllerBase::RespawnDelay() const {
+  return RaceState::ActorRespawnTime() / RaceSettings::GlobalSpeedMultiplier;
 }
 
 void ActorControllerBase::Fail(Vec3 ragdollForce) {
@@ -176,13 +199,14 @@ void ActorControllerBase::Fail(Vec3 ragdollForce) {
   StageScript* stage = CurrentStage();
   if (_isPlayer && stage) stage->MakeObstaclesVisible();
   KnockDown notice{this, stage, CurrentStageIndex, _currentDistanceInStage,
-                   _knockedDownBy.empty() ? std::string_view("fall") : std::string_view(_knockedDownBy)};
+                   _knockedDownBy.empty() ? std::string_view("fall") : std::string_view(_knockedDownBy),
+                   _knockedDownBy.empty() ? GetTransform().Position() : _knockDownPoint, ragdollForce};
   RaceEvents::OnKnockedDown.Invoke(notice);
   _knockedDownBy.clear();
   onStageFailed.Invoke(stage);
   if (RaceState::IsBonusLevel()) return;
   engine::Ref<ActorControllerBase> self(this);
-  After(RaceState::ActorRespawnTime(), [self] {
+  After(RespawnDelay(), [self] {
     if (ActorControllerBase* racer = self.Get()) racer->Respawn();
   });
 }

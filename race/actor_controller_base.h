@@ -71,6 +71,10 @@ class ActorControllerBase : public engine::Component, public StageRacer, public 
   void SetCurrentStage(int stageIndex);
   /// Knock-down; ignored while the racer is already down.
   void Fail(engine::Vec3 ragdollForce) override;
+  // See StageRacer.
+  bool IsOnStage(const StageScript* stage) const override;
+  void FallFromStage(std::string_view part) override;
+  float RespawnDelay() const override;
   void AddRagdollForce(engine::Vec3 force);
   /// Back at the start of the current stage.
   virtual void Respawn();
@@ -119,6 +123,7 @@ class ActorControllerBase : public engine::Component, public StageRacer, public 
  private:
   // The obstacle of the contact that is failing the racer, for the knock-down notice.
   std::string _knockedDownBy;
+  engine::Vec3 _knockDownPoint;
   void OnObstacleContact(const engine::Collision& collision);
   void OnTrigger(engine::Collider& other);
   void BlendLane(StageScript* completed);

@@ -73,7 +73,14 @@ void AIController::ComputeMistakeRates() {
 
 void AIController::Update() {
   GamePlayManager* race = GamePlayManager::Instance.Get();
-  if ((race && !race->isGameStarted) || IsLevelCompleted || _waitingObstacle || IsDown()) return;
+  if (race && !race->isGameStarted) {
+    // The race ended under a running AI: it eases to a stand rather than run on the spot.
+    if (_runningInRace && !IsLevelCompleted && !IsDown()) StopActor();
+    _runningInRace = false;
+    return;
+  }
+  if (IsLevelCompleted || _waitingObstacle || IsDown()) return;
+  _runningInRace = true;
   if (StageScript* stage = CurrentStage()) Move(stage->EvaluateMovementVector(*this));
 }
 
@@ -180,8 +187,27 @@ void AIController::Respawn() {
 void AIController::SetOpacity(float value) {
   CharacterBase* model = SelectedCharacter();
   engine::MeshRenderer* renderer = model ? model->meshRenderer.Get() : nullptr;
+  if (!renderer) return;
+  FollowWornMaterial(*renderer);
   std::shared_ptr<engine::Material> material = value < 1.0f ? transparentMaterial : defaultMaterial;
-  if (renderer && material) renderer->SetSharedMaterial(material);
+  if (material) renderer->SetSharedMaterial(material);
+}
+
+void AIController::FollowWornMaterial(engine::MeshRenderer& renderer) {
+  // The opaque material is the one the selected model wears: its shirt was drawn onto it (or onto
+  // the see-through one while the AI was see-through), and a newly selected model brings its own.
+  // Restoring a material captured earlier would put the model's default shirt back on.
+  const std::shared_ptr<engine::Material>& worn = renderer.SharedMaterial();
+  if (!worn) return;
+  if (worn == transparentMaterial) {
+    if (defaultMaterial) defaultMaterial->SetMainTexture(worn->MainTexture());
+    return;
+  }
+  if (worn != defaultMaterial || !transparentMaterial) {
+    defaultMaterial = worn;
+    transparentMaterial = worn->TransparentVariant(kSeeThroughAlpha);
+  }
+  transparentMaterial->SetMainTexture(defaultMaterial->MainTexture());
 }
 
 bool AIController::IsSwingHere() const {

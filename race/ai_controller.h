@@ -14,6 +14,7 @@
 namespace engine {
 class Material;
 class Texture;
+class MeshRenderer;
 }  // namespace engine
 
 namespace AI {
@@ -60,6 +61,8 @@ class AIController : public ActorControllerBase {
 
  private:
   void ComputeMistakeRates();
+  /// Makes defaultMaterial the selected model's worn material (and the see-through one its copy).
+  void FollowWornMaterial(engine::MeshRenderer& renderer);
   /// Tells RaceEvents that the AI stopped at its current point to watch (false) or went on (true).
   void ReportDecision(bool go) const;
   void CompleteDecisionPoint();
@@ -75,6 +78,9 @@ class AIController : public ActorControllerBase {
   bool _aiWillMakeMistake = false;
   float _aiMistakeRate = 0.0f;
   float _formerAiMistakeRate = 0.0f;
+  /// Moved in the race now running; cleared once it has been stopped at the race's end.
+  bool _runningInRace = false;
+  static constexpr float kSeeThroughAlpha = 0.5f;
   std::shared_ptr<engine::Texture> _currentSkin;
   engine::RoutineHandle _waitRoutine;
   engine::Subscription _triggerSub, _levelSub, _failSub, _stageSub;

@@ -16,6 +16,7 @@
 #include "engine/store/key_value_store.h"
 #include "engine/time/time.h"
 #include "levels/level_manager.h"
+#include "levels/stage_obstacles.h"
 #include "levels/stage_script.h"
 #include "race/actor_controller_base.h"
 #include "race/ai_controller.h"
@@ -105,9 +106,10 @@ void GamePlayManager::InitializeLevel(int stageIndex, LevelPtr levelData) {
   } else {
     PrepareActorsForNormalLevel(StartStageFrom != -1 ? StartStageFrom : stageIndex);
   }
+  StageTransparencyPoint::MakeAllObstaclesVisible();
   if (levels)
-    for (const auto& stage : levels->GetAllStages())
-      if (StageScript* s = stage.Get()) s->MakeObstaclesVisible();
+    if (StageMarker* marker = levels->LevelEndParticle.Get())
+      if (auto* particle = marker->Owner().GetComponent<StageLevelEndParticle>()) particle->StopParticle();
   _ranked = false;
   onLevelInitialized.Invoke(levels ? levels->CurrentLevel : levelData);
   isGameStarted = false;

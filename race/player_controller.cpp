@@ -3,6 +3,7 @@
 #include "core/game_manager.h"
 #include "engine/physics/collider.h"
 #include "engine/scene/scene.h"
+#include "levels/stage_obstacles.h"
 #include "levels/stage_script.h"
 #include "levels/stage_tags.h"
 #include "race/collider_listener.h"
@@ -51,7 +52,12 @@ void PlayerController::OnTouchBegan(const ToolScripts::TouchInput& /*touchInput*
 }
 
 void PlayerController::OnTouchMoved(const ToolScripts::TouchInput& /*touchInput*/) {
-  if (!AcceptsInput()) return;
+  if (!AcceptsInput()) {
+    // A finger still held when the race has ended: the racer eases to a stand instead of running
+    // on the spot (a finished racer dances and is left alone).
+    if (!RaceState::IsGameStarted() && IsActive && !IsLevelCompleted) StopActor();
+    return;
+  }
   StageScript* stage = CurrentStage();
   if (!stage) return;
   // The race HUD hides its hold-to-run hint on the first step of a level (stage 0, distance ~0).
@@ -72,7 +78,6 @@ void PlayerController::OnTouchEnded(const ToolScripts::TouchInput& /*touchInput*
 }
 
 void PlayerController::OnTransparencyTrigger(engine::Collider& other) {
-  // The obstacle-transparency behaviour of such a point makes its obstacles see-through; it
-  // belongs to the obstacle behaviours and is looked up here once they exist.
   if (!IsActive || !other.Owner().CompareTag(Tags::ObstacleTransparencyPoint)) return;
+  if (auto* point = other.Owner().GetComponent<StageTransparencyPoint>()) point->MakeObstacleTransparent(true);
 }

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "engine/core/event.h"
+#include "engine/core/math.h"
 
 class ActorControllerBase;
 class StageScript;
@@ -18,6 +19,9 @@ struct KnockDown {
   float distance = 0.0f;
   /// The object that knocked it down ("Head", "Ball 1", "Road Part 3"), or "fall".
   std::string_view obstacle;
+  /// Where it was hit (world space), and the push it took.
+  engine::Vec3 point;
+  engine::Vec3 force;
 };
 
 struct AiDecision {

@@ -91,6 +91,7 @@ void BuildRaceScene(engine::Scene& scene, const RaceSceneOptions& options) {
   auto& levels = scene.CreateObject("LevelManager").AddComponent<LevelManager>();
   levels.templates = StageLibrary::Load(scene, content);
   ObstacleAssembly::AttachAll(levels.templates);
+  ObstacleAssembly::AddSceneObjects(scene);
   for (const auto& stage : levels.templates.stages)
     if (StageScript* s = stage.Get()) Anims::RopeSpawn::AttachAll(s->Owner());
 

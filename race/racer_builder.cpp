@@ -26,6 +26,7 @@
 #include "race/anim_controller.h"
 #include "characters/animator_vocabulary.h"
 #include "race/character_base.h"
+#include "race/racer_shadow.h"
 #include "characters/character_library.h"
 #include "characters/character_model.h"
 #include "race/ai_controller.h"
@@ -144,6 +145,7 @@ CharacterBase& BuildModel(engine::Scene& scene, engine::Transform& racer, const 
   AddInnerBody(*inner, def.positionOffset, capsule, body);
   engine::Rigidbody& pelvis = AddPelvis(scene, *inner);
   if (!renderer) renderer = &AddCapsuleBody(scene, pelvis, def.color);
+  model->AddComponent<RacerShadow>().follow = pelvis.Owner();
 
   std::vector<engine::Ref<Anims::AnimationBase>> moveAnims;
   for (const MoveAnimDefinition& a : anims) moveAnims.emplace_back(&AddMoveAnim(*model, a));

@@ -1,5 +1,6 @@
 #include "drivers/hold_run.h"
 
+#include "engine/ui/canvas.h"
 #include <algorithm>
 #include <fmt/format.h>
 #include <memory>
@@ -9,6 +10,7 @@
 #include "engine/input/input_system.h"
 #include "engine/input/scripted_input.h"
 #include "engine/time/time.h"
+#include "engine/ui/canvas.h"
 #include "levels/stage_script.h"
 #include "race/game_play_manager.h"
 #include "race/touch_manager.h"
@@ -94,6 +96,10 @@ bool HoldRun::StartWhenReady() {
                                             p ? p->CurrentDistanceInStage() : 0.0f));
   });
   moves_.Watch(*player);
+  // The player alone on the level, with no screens: the menu, the terms and any overlay would
+  // take the finger's presses (a press on the menu starts a search).
+  std::vector<engine::ui::Canvas*> canvases = engine::ui::Canvas::Sorted();
+  for (engine::ui::Canvas* canvas : canvases) canvas->SetEnabled(false);
   race->StartGame();
   Emit("hold_started", fmt::format("\"stageIndex\":{}", player->CurrentStageIndex));
   return true;

@@ -64,10 +64,10 @@ RaceOptionsResult ParseRaceOptions(const std::vector<std::string>& args) {
       if (const std::string* v = value("--audio-out")) o.audioOut = *v;
     } else if (a == "--showcase") {
       if (const std::string* v = value("--showcase")) {
-        if (*v == "characters")
+        if (*v == "characters" || *v == "models")
           o.showcase = *v;
         else
-          r.errors.push_back("unknown showcase \"" + *v + "\" (known: characters)");
+          r.errors.push_back("unknown showcase \"" + *v + "\" (known: characters, models)");
       }
     } else if (a == "--prefs") {
       if (const std::string* v = value("--prefs")) o.prefs = *v;
@@ -111,6 +111,6 @@ std::string RaceUsage() {
          "  --tune KEY=VALUE   set one remote-configuration value (repeatable; docs/tuning.md)\n"
          "  --online F         read the game backend's address and key from the JSON file F\n"
          "                     (default: online.json beside the --prefs file, if present; docs/online.md)\n"
-         "  --showcase NAME    show a showcase scene instead of the game (characters)\n"
+         "  --showcase NAME    show a showcase scene instead of the game (characters, models)\n"
          "  --help             print this text\n";
 }

@@ -45,7 +45,7 @@ TEST(RaceOptions, ReportsEveryBadArgument) {
       {{"--fast"}, "unknown option \"--fast\""},
       {{"--tune", "BonusLevelOn"}, "--tune expects KEY=VALUE, got \"BonusLevelOn\""},
       {{"--tune", "=1"}, "--tune expects KEY=VALUE, got \"=1\""},
-      {{"--showcase", "stages"}, "unknown showcase \"stages\" (known: characters)"},
+      {{"--showcase", "stages"}, "unknown showcase \"stages\" (known: characters, models)"},
       {{"--audio-out"}, "--audio-out needs a value"},
   };
   for (const Case& c : cases) {

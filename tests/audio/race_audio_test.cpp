@@ -3,6 +3,7 @@
 // player's footsteps run in between, nothing clips, and the phone buzzes at the finish.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <filesystem>
@@ -38,12 +39,13 @@ struct Recording {
 class RecordedRace : public ::testing::Test {
  protected:
   void RunRace(bool music) {
-    engine::Random::InitState(4);  // a seed whose first season is one race (one finish)
+    engine::Random::InitState(7);
     engine::Prefs::Install(engine::KeyValueStore::Open(std::string(engine::KeyValueStore::kInMemory)));
     FirebaseController::RestoreInitialValues();
-    // One file per test: ctest runs the tests of this file side by side.
+    // One file per test and process: ctest runs tests side by side, other checkouts' too.
     std::string path = (std::filesystem::temp_directory_path() /
-                        (std::string("race_audio_") + ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".wav"))
+                        ("race_audio_" + std::to_string(getpid()) + "_" +
+                         ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".wav"))
                            .string();
     std::vector<int> buzzes;
     engine::Vibration::SetHandler([&](int ms) { buzzes.push_back(ms); });
@@ -55,6 +57,7 @@ class RecordedRace : public ::testing::Test {
       options.tunes = {"BonusLevelOn=0"};
       AutoplayOptions autoplay;
       autoplay.seasons = 1;
+      autoplay.maxRaces = 1;  // one race, one finish, whatever the seed's first result
       bool done = false;
       autoplay.onFinished = [&done](bool, const std::string&) { done = true; };
       LoadGameScene(engine.GetScene(), options, [autoplay](engine::Scene& scene) {

@@ -1,6 +1,7 @@
 #include "audio/sound_bank.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -32,7 +33,7 @@ TEST(SoundBank, TheAuthoredManifestLoadsEverySoundWithoutAWarning) {
 class BrokenManifest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() / "sound_bank_test";
+    dir_ = fs::temp_directory_path() / ("sound_bank_test_" + std::to_string(getpid()));
     fs::remove_all(dir_);
     fs::create_directories(dir_);
     engine::WavData beep{22050, 1, std::vector<int16_t>(2205, 8000)};

@@ -38,6 +38,8 @@ content_of() {
     fuzz_character) echo content/characters ;;
     fuzz_animator) echo content/animators ;;
     fuzz_racers) echo content/racers ;;
+    fuzz_publisher_settings) echo content/ads ;;
+    fuzz_picture) echo docs/images ;;
   esac
 }
 

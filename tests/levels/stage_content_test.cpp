@@ -229,6 +229,10 @@ TEST(StageLoaderTest, BrokenTemplateIsSkippedWithANamedWarning) {
       {"one point", [](auto& v) { v["track"]["points"] = {{0, 0, 0}}; }, "\"track.points\""},
       {"unknown tag", [](auto& v) { v["meshes"][0]["tag"] = "Lava"; }, "\"meshes[0].tag\""},
       {"mesh typo", [](auto& v) { v["meshes"][0]["mesh"]["shape"] = "cube"; }, "\"meshes[0].mesh.shape\""},
+      {"strip ending before it starts",
+       [](auto& v) { v["meshes"][0]["mesh"] = {{"shape", "trackStrip"}, {"from", 3}, {"to", 2}}; }, "\"meshes[0].mesh.to\""},
+      {"strip starting before the track", [](auto& v) { v["meshes"][0]["mesh"] = {{"shape", "trackStrip"}, {"from", -1}}; },
+       "\"meshes[0].mesh.from\""},
       {"check point inside meshes", [](auto& v) { v["meshes"][0]["tag"] = "AiDecisionPoint"; }, "\"meshes[0].tag\""},
       {"bad marker value", [](auto& v) { v["checkPoints"][0]["marker"]["actorCanWaitHere"] = "yes"; },
        "\"checkPoints[0].marker\""},
@@ -237,10 +241,10 @@ TEST(StageLoaderTest, BrokenTemplateIsSkippedWithANamedWarning) {
       {"track point beyond a float", [](auto& v) { v["track"]["points"][1] = {0, 0, 1e308}; }, "\"track.points\""},
       {"range beyond an int", [](auto& v) { v["movement"][0]["range"] = {0, 1e30}; }, "\"movement[0].range\""},
       {"speed factor 0", [](auto& v) { v["movement"][0]["speedFactor"] = 0; }, "\"movement[0].speedFactor\""},
-      {"hammer period 1e-30", [](auto& v) { v["obstacle"]["children"][0]["marker"]["period"] = 1e-30; },
-       "\"obstacle.children[0].marker\""},
-      {"marker value beyond a float", [](auto& v) { v["obstacle"]["children"][0]["marker"]["angle"] = -1e300; },
-       "\"obstacle.children[0].marker\""},
+      {"hammers swinging every 1e-30 s", [](auto& v) { v.at("obstacle").at("animation").at("speedFactor") = 1e30; },
+       "\"obstacle.animation.speedFactor\""},
+      {"marker value beyond a float", [](auto& v) { v.at("checkPoints").at(0).at("marker")["actorCanWaitHere"] = -1e300; },
+       "\"checkPoints[0].marker\""},
   };
   fs::path dir = fs::temp_directory_path() / "stage_loader_test";
   for (const Case& c : cases) {

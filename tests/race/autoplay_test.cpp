@@ -51,7 +51,7 @@ std::vector<nlohmann::json> Events(const std::string& output, const std::string&
 // Wins that complete a season with the built-in season table "3,10000".
 int SeasonLength(int season) { return season < 3 ? 1 : 2; }
 
-const char* kArgs = "--headless --autoplay --seasons 5 --seed 7 --prefs :memory: --trace --tune BonusLevelOn=0";
+const char* kArgs = "--headless --autoplay --seasons 5 --seed 11 --prefs :memory: --trace --tune BonusLevelOn=0";
 
 TEST(Autoplay, FiveSeasonsFollowTheSeasonRulesAndReplayWithTheSameSeed) {
   AppRun first = RunRace(kArgs);

@@ -215,6 +215,10 @@ StoreFile::OpenResult StoreFile::Open(const std::string& path, RowSink& rows, in
   sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
   std::string error;
   if (!file->Prepare(error)) return {nullptr, Status::Unavailable, error};
+  // Every page of the store gets its place in the file now, while there is room: folding the log
+  // back later (the cure for a disk the log has filled) then rewrites pages in place and needs
+  // no room of its own. Passive: it never waits for another reader.
+  sqlite3_exec(db, "PRAGMA wal_checkpoint(PASSIVE)", nullptr, nullptr, nullptr);
   // From here on a write never waits: one that finds the file locked is kept and tried later.
   file->SetBusyTimeout(0);
   return {std::move(file), Status::Ok, {}};

@@ -1,6 +1,7 @@
 #include "engine/audio/audio_system.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 
@@ -11,7 +12,7 @@ namespace engine {
 namespace {
 
 TEST(AudioSystem, HeadlessRunsRecordExactlyTheirLengthOfTheMix) {
-  std::string path = (std::filesystem::temp_directory_path() / "engine_audio_run.wav").string();
+  std::string path = (std::filesystem::temp_directory_path() / ("engine_audio_run_" + std::to_string(getpid()) + ".wav")).string();
   {
     Engine engine;  // headless: fixed 1/60 s frames
     AudioSystem& audio = AddAudioSystem(engine, AudioConfig{.device = false, .recordPath = path});

@@ -1,6 +1,7 @@
 #include "engine/audio/wav_file.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <filesystem>
@@ -12,7 +13,8 @@ namespace engine {
 namespace {
 
 std::string TempPath(const std::string& name) {
-  return (std::filesystem::temp_directory_path() / ("engine_audio_" + name)).string();
+  // Per process: other checkouts run these tests at the same time.
+  return (std::filesystem::temp_directory_path() / ("engine_audio_" + std::to_string(getpid()) + "_" + name)).string();
 }
 
 void WriteBytes(const std::string& path, const std::string& bytes) {
@@ -75,7 +77,7 @@ TEST(WavFile, ASoundIsDecodedToMonoAtTheMixRate) {
   ASSERT_TRUE(sound) << sound.Error();
   EXPECT_NEAR((*sound)->Seconds(), 1000.0f / (Sound::kRate / 2), 1e-3f);
   EXPECT_NEAR((*sound)->Samples()[500], (16384 - 8192) / 2 / 32768.0f, 1e-4f);
-  EXPECT_EQ((*sound)->Name(), "engine_audio_stereo.wav");
+  EXPECT_EQ((*sound)->Name(), "engine_audio_" + std::to_string(getpid()) + "_stereo.wav");
 }
 
 TEST(WavFile, SamplesAreRoundedAndClampedToSixteenBits) {

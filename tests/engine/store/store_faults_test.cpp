@@ -76,17 +76,17 @@ TEST(StoreFaults, ALockedFileNeitherStallsAWriteNorLosesIt) {
   EXPECT_TRUE(AnyWarningHas(log, "saves again"));
 }
 
-// A small disk filled by the write-ahead log: folding the log into the file frees the room, and
-// every result keeps reaching the file whole, never a mix of two races.
+// A small disk filled by the write-ahead log: folding the log into the file frees the room (the
+// store's pages have their place in the file from the start, so folding needs no room of its
+// own), and every result keeps reaching the file whole, never a mix of two races.
 TEST(StoreFaults, AFullDiskKeepsSavingWholeResults) {
   TempDir dir;
   LogRecorder log;
   const std::string path = dir.File("prefs.sqlite");
-  WriteProgress(path);
   {
     FaultVfs disk;
-    auto store = KeyValueStore::Open(path);
-    disk.quota = disk.Used() + 40 * 1024;  // room for ten pages of log
+    auto store = KeyValueStore::Open(path);  // a new store: its table is born in the log
+    disk.quota = disk.Used() + 40 * 1024;    // room for ten pages of log
     for (int race = 1; race <= 400; ++race) {
       store->BeginBatch();
       store->SetInt("CurrentSeason", race);

@@ -13,6 +13,7 @@ class AdUnit {
  public:
   using Listener = std::function<void(const AdEvent&)>;
 
+  /// Destroying a slot disposes it.
   virtual ~AdUnit() = default;
 
   /// Who hears this slot's events; called on the network's thread, never on the main thread.

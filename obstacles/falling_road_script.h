@@ -1,0 +1,39 @@
+#pragma once
+// A road that collapses part by part after a racer steps on it. The road adds its own animation:
+// every part (the root's children from index 3 on; 0 to 2 are its trigger and rails) trembles from
+// the start, holds for 0.45 time units after the collapse begins (each further part 0.2 later)
+// and then drops 5 units in one time unit. The level's start and the stage (after a fall that
+// took a racer down) put it back.
+
+#include <vector>
+
+#include "engine/scene/object.h"
+#include "levels/stage_obstacles.h"
+
+class AnimationScript;
+
+class FallingRoadScript : public StageFallingRoad {
+ public:
+  /// The first child that is a road part.
+  static constexpr int kFirstPart = 3;
+
+  void StartFalling(StageRacer* triggeredActor) override;
+  void ResetRoad() override;
+  int PartCount() const override;
+  /// Subscribed to the race manager's level initialisation.
+  void OnLevelInitialized();
+  bool StartedToFall() const { return _startedToFall; }
+  StageRacer* TriggeredActor() const { return _triggeredActor; }
+  AnimationScript* Animation() const { return _animationScript.Get(); }
+
+  void Awake() override;
+  void Start() override;
+
+ private:
+  void TrembleAll();
+
+  engine::Ref<AnimationScript> _animationScript;
+  StageRacer* _triggeredActor = nullptr;
+  bool _startedToFall = false;
+  engine::Subscription _levelInitialized;
+};

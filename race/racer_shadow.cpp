@@ -1,0 +1,75 @@
+#include "race/racer_shadow.h"
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include "engine/physics/physics_world.h"
+#include "engine/physics/raycast_hit.h"
+#include "engine/render/material.h"
+#include "engine/render/mesh_renderer.h"
+#include "engine/render/primitives.h"
+#include "engine/render/texture.h"
+#include "engine/scene/scene.h"
+#include "levels/physics_layers.h"
+
+namespace {
+
+// Dark in the middle, fading smoothly to nothing at the rim: one shared texture of 64 x 64.
+std::shared_ptr<engine::Texture> ShadowTexture() {
+  constexpr int kSize = 64;
+  std::vector<uint8_t> pixels(kSize * kSize * 4, 255);
+  for (int y = 0; y < kSize; ++y)
+    for (int x = 0; x < kSize; ++x) {
+      float dx = (x + 0.5f) / kSize * 2 - 1, dy = (y + 0.5f) / kSize * 2 - 1;
+      float r = std::sqrt(dx * dx + dy * dy);
+      float a = std::clamp(1.0f - r, 0.0f, 1.0f);
+      a = a * a * (3 - 2 * a);  // smoothstep: no visible edge
+      pixels[(y * kSize + x) * 4 + 3] = static_cast<uint8_t>(std::lround(a * 255));
+    }
+  return std::make_shared<engine::Texture>("racer shadow", kSize, kSize, std::move(pixels));
+}
+
+const std::shared_ptr<engine::Material>& ShadowMaterial() {
+  static const std::shared_ptr<engine::Material> material = [] {
+    auto m = engine::Material::Create(engine::ShaderKind::Unlit, engine::Color{0.05f, 0.07f, 0.18f, 0.55f}, "racer shadow");
+    m->SetTexture("_MainTex", ShadowTexture());
+    m->SetTransparent(true);
+    return m;
+  }();
+  return material;
+}
+
+// The ground only: not the racers' own capsules and limbs, nor ropes and triggers.
+constexpr uint32_t kGroundLayers = engine::kDefaultRaycastLayers & ~(1u << PhysicsLayers::Racer) &
+                                   ~(1u << PhysicsLayers::Ragdoll) & ~(1u << PhysicsLayers::Rope);
+
+}  // namespace
+
+void RacerShadow::Start() {
+  engine::GameObject& disc = GetScene().CreateObject("Shadow", &GetTransform());
+  renderer_ = &disc.AddComponent<engine::MeshRenderer>(engine::Primitives::Quad(), ShadowMaterial());
+  disc_ = disc;
+}
+
+void RacerShadow::LateUpdate() {
+  engine::GameObject* disc = disc_.Get();
+  engine::MeshRenderer* renderer = renderer_.Get();
+  engine::GameObject* followed = follow.Get();
+  engine::Transform* body = followed ? &followed->GetTransform() : nullptr;
+  engine::PhysicsWorld* world = engine::PhysicsWorld::Current();
+  if (!disc || !renderer) return;
+  engine::RaycastHit hit;
+  bool ground = body && world &&
+                world->Raycast(body->Position(), {0, -1, 0}, hit, reach, kGroundLayers, engine::QueryTriggers::Ignore);
+  if (renderer->Enabled() != ground) renderer->SetEnabled(ground);
+  if (!ground) return;
+  float height = std::clamp((body->Position().y - hit.point.y) / reach, 0.0f, 1.0f);
+  float size = 2 * radius * (1.0f + (farScale - 1.0f) * height);
+  engine::Transform& t = disc->GetTransform();
+  t.SetPosition(hit.point + engine::Vec3{0, kLift, 0});
+  t.SetRotation(engine::Quat::Euler(90, 0, 0));  // the quad faces -z; this lays it face up
+  engine::Vec3 parent = GetTransform().LossyScale();
+  t.SetLocalScale({size / std::max(parent.x, 1e-3f), size / std::max(parent.y, 1e-3f), 1});
+}
