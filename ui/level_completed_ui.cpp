@@ -2,7 +2,7 @@
 
 #include <fmt/format.h>
 
-#include "ads/ad_manager.h"
+#include "ads/game_ads.h"
 #include "core/firebase_controller.h"
 #include "core/game_finish_state.h"
 #include "core/game_manager.h"
@@ -135,11 +135,13 @@ void LevelCompletedUi::UpdateProcessButton() {
       break;
     case GameFinishState::LevelCompleted: SetShown(nextLevelButton, true); break;
     case GameFinishState::Failed: {
+      // The video retry is offered exactly when the game manager can show the video it asks for
+      // (a rewarded video loaded on one of the networks); otherwise the press would do nothing.
       const int stage = SeasonManager::CurrentStage();
-      AdManager* ads = AdManager::instance.Get();
+      GameAds* ads = GameAds::Instance.Get();
       if (stage == 0 || !FirebaseController::SeasonRewardedStatus)
         SetShown(tryAgainButton, true);
-      else if (stage > 0 && ads && ads->isRewardedReady())
+      else if (stage > 0 && ads && ads->GetReloadedRewarded())
         SetShown(tryAgainWithVideoButton, true);
       break;
     }

@@ -371,7 +371,11 @@ void RaceAutoplay::PressResultButton(UserActionOnFinish pick) {
     default: break;
   }
   // A choice the screen does not offer falls back to the way out, which it always offers.
-  if (!button) button = shown(results->exitButton);
+  if (!button) {
+    button = shown(results->exitButton);
+    phase_ = Phase::WaitingForMenu;
+    phaseTime_ = 0.0f;
+  }
   if (button) PressAt(button->Owner());
 }
 

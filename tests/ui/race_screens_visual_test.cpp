@@ -28,6 +28,7 @@
 #include "race/actor_controller_base.h"
 #include "race/game_play_manager.h"
 #include "race/race_scene.h"
+#include "race/touch_manager.h"
 #include "ui/bonus_loading_ui.h"
 #include "ui/game_play_ui.h"
 #include "ui/leader_bar_manager.h"
@@ -142,8 +143,15 @@ TEST_F(RaceScreensVisualTest, TheRaceScreensOfASeededRun) {
       won = true;
       CaptureWhen([] { return true; }, 0, "result_won.png");
     }
-    frames = 0;
-    CaptureWhen([&] { return Ui().CurrentPanel() != UiPanelType::LevelCompleted; }, 20, "after_result.png");
+    CaptureWhen([&] { return Race().isGameStarted && Ui().CurrentPanel() == UiPanelType::GamePlay; }, 30,
+                "next_race.png");
+    if (won && !lost) {
+      // The next race without a finger on the screen: the opponents finish, the player is last.
+      engine::GameObject* autoplay = engine_->GetScene().Find("Autoplay");
+      ASSERT_NE(autoplay, nullptr);
+      autoplay->SetActive(false);
+      ToolScripts::TouchManager::Instance->onTouchEnded.Invoke(ToolScripts::TouchManager::Instance->Touch());
+    }
   }
   EXPECT_TRUE(won);
   EXPECT_TRUE(lost);
