@@ -125,8 +125,8 @@ TEST_F(RaceScreensVisualTest, TheRaceScreensOfASeededRun) {
   GameUI::LevelCompletedUi& results = *Ui().levelCompletedUi;
   bool won = false, lost = false;
   for (int result = 0; result < 6 && !(won && lost); ++result) {
-    CaptureWhen([&] { return Ui().CurrentPanel() == UiPanelType::LevelCompleted && results.ButtonsShown(); }, 200,
-                "result.png");
+    engine::Image shot = CaptureWhen(
+        [&] { return Ui().CurrentPanel() == UiPanelType::LevelCompleted && results.ButtonsShown(); }, 200, "result.png");
     const bool failed = SeasonManager::Instance().GameFinishState == GameFinishState::Failed;
     EXPECT_EQ(results.tryAgainButton->Owner().ActiveSelf(), failed) << "a plain retry on the season's first stage";
     EXPECT_FALSE(results.tryAgainWithVideoButton->Owner().ActiveSelf()) << "no video without the ads";
@@ -141,8 +141,9 @@ TEST_F(RaceScreensVisualTest, TheRaceScreensOfASeededRun) {
       CaptureWhen([] { return true; }, 0, "result_lost.png");
     } else if (!failed && !won) {
       won = true;
-      CaptureWhen([] { return true; }, 0, "result_won.png");
+      shot.WritePng(RACE_TEST_OUTPUT_DIR "/result_won.png");  // the autoplay presses its choice at once
     }
+    if (won && lost) break;
     CaptureWhen([&] { return Race().isGameStarted && Ui().CurrentPanel() == UiPanelType::GamePlay; }, 30,
                 "next_race.png");
     if (won && !lost) {
