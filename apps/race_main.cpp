@@ -62,7 +62,9 @@ int main(int argc, char** argv) {
   engine::Prefs::Install(engine::KeyValueStore::Open(StorePath(options)));
 
   engine::EngineConfig config;
-  config.headless = options.headless;
+  // A screenshot is of frame N of a fixed-step run, as headless runs step: the same frame shows the
+  // same moment of the game on any machine, however slow its renderer.
+  config.headless = options.headless || !options.screenshot.empty();
   engine::Engine engine(config);
   if (options.headless) {
     engine::AddHeadlessSystems(engine);

@@ -119,13 +119,15 @@ void ClimbUp(float t, const PoseInputs&, Pose& p) {
   p.head = {-20, 0, 0};
 }
 
+// Across a wall: the racer travels along the wall with the wall on its right, so the body turns a
+// quarter to the right and faces the wall while the root keeps the heading of the track.
 void ClimbForward(float t, const PoseInputs&, Pose& p) {
   float s = Sin(kTau * t);
   p.arms[kLeft] = {130 + 30 * s, 25, 40 - 30 * s, 0};
   p.arms[kRight] = {130 - 30 * s, 25, 40 + 30 * s, 0};
   p.legs[kLeft] = {30 - 30 * s, 12, 60 + 40 * s, 0};
   p.legs[kRight] = {30 + 30 * s, 12, 60 - 40 * s, 0};
-  p.hips = {40, 5 * s, 0};
+  p.hips = {40, 90 + 5 * s, 0};
   p.head = {-25, 0, 0};
   p.hipsOffset = {0, -0.2f, 0};
 }
@@ -207,7 +209,8 @@ void Fall(float t, const PoseInputs&, Pose& p) {
 
 void ZiplineRide(float t, const PoseInputs&, Pose& p) {
   float x = kTau * t, s = Sin(x);
-  BothArms(p, {172, 5, 15, 0});
+  // Both hands meet over the head, around the one cable.
+  BothArms(p, {172, -26, 18, 0});
   p.legs[kLeft] = {55 + 6 * s, 10, 75, 0};
   p.legs[kRight] = {55 - 6 * s, 10, 75, 0};
   p.hips = {6 * s - 10, 0, 0};

@@ -12,6 +12,7 @@
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/primitives.h"
 #include "engine/scene/game_object.h"
+#include "engine/scene/transform.h"
 #include "engine/scene/scene.h"
 #include "engine/time/time.h"
 #include "levels/physics_layers.h"
@@ -60,6 +61,14 @@ void RopeSpawn::AttachAll(engine::GameObject& root) {
 }
 
 void RopeSpawn::Start() { Spawn(); }
+
+void RopeSpawn::OnCloned(const engine::CloneMap& map) {
+  startPosition = map.Map(startPosition);
+  ropeFinishPosition = map.Map(ropeFinishPosition);
+  preview = map.Map(preview);
+  rigids.clear();
+  _holders.clear();
+}
 
 void RopeSpawn::OnDestroy() { _holders.clear(); }
 

@@ -74,6 +74,8 @@ class RopeSpawn : public engine::Component {
   void Start() override;
   void FixedUpdate() override;
   void OnDestroy() override;
+  /// A placed copy of a stage builds its rope from its own anchor and end, not the template's.
+  void OnCloned(const engine::CloneMap& map) override;
 
  private:
   struct Grip {

@@ -1,7 +1,7 @@
-// Goal: a normal race (the player and two AI racers, driven by the autoplay) simulated headless at
-// least 1,000 times faster than real time on one core: <= 16 us of CPU per 60 Hz frame, release
-// build. "racing frames" counts the frames measured while a race runs; "allocs/frame" reports the
-// heap allocations per racing frame (goal 0 in steady state).
+// Goal: a normal race (the player and two AI racers, driven by the autoplay, obstacles moving)
+// simulated headless in <= 6 us of CPU per 60 Hz frame, release build. "racing frames" counts the
+// frames measured while a race runs; "allocs/frame" reports the heap allocations per steady racing
+// frame (goal 0; every allocator counted), "allocs max" the most in one such frame.
 
 #include <benchmark/benchmark.h>
 

@@ -13,7 +13,9 @@
 #include "ads/open_address.h"
 #include "ads/setting_api.h"
 #include "core/persisted_keys.h"
+#include "engine/render/image.h"
 #include "engine/render/render_system.h"
+#include "engine/render/screen_capture.h"
 #include "engine/share/share_sheet.h"
 #include "support/local_http_server.h"
 
@@ -246,21 +248,31 @@ TEST_F(PublisherSettingsTest, RateShareAndContactUseTheSettings) {
   ads.Contact();
   EXPECT_TRUE(Logged(infos, "Open address: mailto:help@example.com"));
 
-  Engine().AddSystem(engine::CreateNullRenderer());  // it serves the screen capture, without pixels
   engine::ShareRequest shared;
   int shares = 0;
   engine::ShareSheet::SetHandler([&](const engine::ShareRequest& r) {
     shared = r;
     ++shares;
   });
+  std::filesystem::path file = std::filesystem::path(engine::DataFolder()) / "screenshot.png";
+  std::filesystem::remove(file);
   ads.ShareFriend();
-  Step();
-  engine::ShareSheet::SetHandler({});
+  EXPECT_EQ(shares, 0);  // the screen is read at the end of the frame
+  engine::ScreenCapture::Deliver(engine::Image(8, 4));  // what the renderer hands over then
   ASSERT_EQ(shares, 1);
   EXPECT_EQ(shared.title, "Obstacle Race");
   EXPECT_EQ(shared.subject, "Obstacle Race");
   EXPECT_EQ(shared.text, "Download and Enjoy This Amazing Game \nhttps://play.example.com/downloaded");
-  EXPECT_TRUE(shared.filePath.empty());  // headless: no pixels to attach
+  EXPECT_EQ(shared.filePath, file.string());
+  EXPECT_TRUE(std::filesystem::exists(file));
+
+  // Headless there are no pixels: the text is shared without a file.
+  Engine().AddSystem(engine::CreateNullRenderer());
+  ads.ShareFriend();
+  Step();
+  engine::ShareSheet::SetHandler({});
+  ASSERT_EQ(shares, 2);
+  EXPECT_TRUE(shared.filePath.empty());
 }
 
 }  // namespace

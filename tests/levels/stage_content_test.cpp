@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -246,7 +247,9 @@ TEST(StageLoaderTest, BrokenTemplateIsSkippedWithANamedWarning) {
       {"marker value beyond a float", [](auto& v) { v.at("checkPoints").at(0).at("marker")["actorCanWaitHere"] = -1e300; },
        "\"checkPoints[0].marker\""},
   };
-  fs::path dir = fs::temp_directory_path() / "stage_loader_test";
+  // A folder of its own: other builds on the machine run this test at the same time.
+  std::string pattern = (fs::temp_directory_path() / "stage_loader_test-XXXXXX").string();
+  fs::path dir = mkdtemp(pattern.data());
   for (const Case& c : cases) {
     fs::remove_all(dir);
     fs::create_directories(dir);

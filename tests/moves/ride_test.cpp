@@ -7,7 +7,17 @@
 
 #include "engine/animator/animator_controller_loader.h"
 #include "engine/core/assets.h"
+#include "engine/physics/character_joint.h"
+#include "engine/physics/collision.h"
+#include "levels/physics_simulation.h"
+#include "levels/stage_marker.h"
+#include "levels/stage_tags.h"
+#include "levels/zipline_data.h"
 #include "moves/ladder_anim.h"
+#include "moves/ramp_anim.h"
+#include "moves/rope_spawn.h"
+#include "moves/swing_anim.h"
+#include "moves/zipline_anim.h"
 #include "race/race_fixture.h"
 
 namespace racetest {
@@ -67,6 +77,309 @@ TEST_F(RideTest, LadderEntryAndExitClipsCarryTheRacerThenItStandsOnThePath) {
   Vec3 p = racer.GetTransform().Position();
   Vec3 onPath = racer.CurrentStage()->GetSplineResultForDistance(racer.CurrentDistanceInStage()).position;
   EXPECT_LT((p - onPath).Magnitude(), 0.05f);
+}
+
+
+// ---- Zipline and ramp.
+
+class RideStageTest : public RideTest {
+ protected:
+  /// A level whose one obstacle stage is a ride stretch [1, 2) of `type` at speed 0 on a straight
+  /// 3-point track of length 20, with a run stretch before and after.
+  StageScript& RideStage(MoveType type) {
+    StageScript& stage = StageTemplate(20, {Entry(0, 1, MoveType::run), Entry(1, 2, type, 0.0f), Entry(2, 3, MoveType::run)}, 4);
+    return stage;
+  }
+  void AddZipline(StageScript& stage, Vec3 from, Vec3 to, float speed) {
+    engine::GameObject& a = Scene().CreateObject("Zip Start", &stage.GetTransform());
+    engine::GameObject& b = Scene().CreateObject("Zip Finish", &stage.GetTransform());
+    a.GetTransform().SetLocalPosition(from);
+    b.GetTransform().SetLocalPosition(to);
+    auto& zip = stage.Owner().AddComponent<ZiplineData>();
+    zip.startPosition = a;
+    zip.finishPosition = b;
+    zip.speed = speed;
+    stage.ziplineData = zip;
+  }
+  void AddRamp(StageScript& stage, int points) {
+    engine::GameObject& o = Scene().CreateObject("Ramp Recorder", &stage.GetTransform());
+    o.GetTransform().SetLocalPosition({0, 1, 0});
+    auto& sim = o.AddComponent<PhysicsSimulation>();
+    for (int i = 0; i < points; ++i)
+      sim.rampData->movePoints.emplace_back(Vec3{0, -0.05f * i, 6.6f + 0.08f * i},
+                                            i + 1 == points ? PointState::finished : (i < points / 2 ? PointState::onRamp : PointState::onAir));
+    stage.simulationData = sim;
+  }
+  /// Drives the racer until the switcher has `type` in charge (the ride is ready).
+  void DriveInto(ActorControllerBase& racer, MoveType type) {
+    for (int i = 0; i < 600 && Switcher(racer).currentMoveType != type; ++i) Drive(racer, 1);
+    ASSERT_EQ(Switcher(racer).currentMoveType, type);
+  }
+};
+
+TEST_F(RideStageTest, AZiplineTwentyUnitsLongAtSpeedFourGlidesForFiveSecondsHeldOrNot) {
+  StageScript& stage = RideStage(MoveType::zipline);
+  AddZipline(stage, {0, 2, 6.67f}, {0, 2, 26.67f}, 4.0f);
+  BuildLevel(StageTemplate(2), {&stage}, StageTemplate(30));
+  ActorControllerBase& racer = Racer(false, InstantAnims());
+  Step(2);
+  DriveInto(racer, MoveType::zipline);
+  EXPECT_FLOAT_EQ(Anims::ZiplineAnim::GlideSeconds(*racer.CurrentStage()->GetZiplineData()), 5.0f);
+  Vec3 start = racer.GetTransform().Position();
+  // Not driven from here on: the ride carries the racer by itself.
+  int frames = 0;
+  auto* ride = Switcher(racer).FindAnim(MoveType::zipline);
+  while (static_cast<Anims::ZiplineAnim*>(ride)->isReady && frames < 600 &&
+         AnimatorOf(racer).GetBool(AV::OnZipline)) {
+    Step(1);
+    ++frames;
+  }
+  EXPECT_NEAR(frames, 300, 2) << "5 s at 60 frames per second";
+  // The glide's first steps ran before `start` was taken, in the frames the ride became ready.
+  EXPECT_NEAR((racer.GetTransform().Position() - start).Magnitude(), 20.0f, 0.2f);
+  // After the landing the racer stands on the path past the zipline, and the stage runs again.
+  Step(2);
+  float d = racer.CurrentDistanceInStage();
+  EXPECT_GT(d, 2 * 20.0f / 3);
+  EXPECT_LT((racer.GetTransform().Position() - racer.CurrentStage()->GetSplineResultForDistance(d).position).Magnitude(), 1e-3f);
+  Drive(racer, 3);
+  EXPECT_EQ(Switcher(racer).currentMoveType, MoveType::run);
+}
+
+TEST_F(RideStageTest, AZiplineWithCoincidingAnchorsGoesStraightToItsEnd) {
+  StageScript& stage = RideStage(MoveType::zipline);
+  AddZipline(stage, {0, 2, 8}, {0, 2, 8}, 4.0f);
+  BuildLevel(StageTemplate(2), {&stage}, StageTemplate(30));
+  ActorControllerBase& racer = Racer(false, InstantAnims());
+  Step(2);
+  DriveInto(racer, MoveType::zipline);
+  Step(2);
+  EXPECT_FALSE(AnimatorOf(racer).GetBool(AV::OnZipline));
+  Vec3 p = racer.GetTransform().Position();
+  EXPECT_LT((p - racer.CurrentStage()->GetSplineResultForDistance(racer.CurrentDistanceInStage()).position).Magnitude(), 1e-3f);
+}
+
+TEST_F(RideStageTest, TheRampReplaysOneRecordedPointPerFrameAndSetsTheAnimatorFromEach) {
+  StageScript& stage = RideStage(MoveType::ramp);
+  AddRamp(stage, 90);
+  BuildLevel(StageTemplate(2), {&stage}, StageTemplate(30));
+  ActorControllerBase& racer = Racer(false, InstantAnims());
+  Step(2);
+  DriveInto(racer, MoveType::ramp);
+  PhysicsSimulation& sim = *racer.CurrentStage()->GetSimulationData();
+  Step(1);  // the first point, at once
+  int frames = 1;
+  bool sawRamp = false, sawAir = false;
+  Vec3 last;
+  while (AnimatorOf(racer).GetBool(AV::OnRamp) || AnimatorOf(racer).GetBool(AV::IsFalling)) {
+    sawRamp |= AnimatorOf(racer).GetBool(AV::OnRamp);
+    sawAir |= AnimatorOf(racer).GetBool(AV::IsFalling);
+    last = racer.GetTransform().Position();
+    Step(1);
+    if (++frames > 200) break;
+  }
+  EXPECT_TRUE(sawRamp);
+  EXPECT_TRUE(sawAir);
+  EXPECT_NEAR(frames, 90, 2) << "90 points at 60 frames per second take 1.5 s";
+  Vec3 second_last = sim.GetTransform().TransformPoint(sim.GetRampData().movePoints[88].point);
+  EXPECT_LT((last - second_last).Magnitude(), 0.2f);
+  Step(2);
+  EXPECT_LT((racer.GetTransform().Position() -
+             racer.CurrentStage()->GetSplineResultForDistance(racer.CurrentDistanceInStage()).position).Magnitude(), 1e-3f);
+}
+
+TEST_F(RideStageTest, ARespawnMidGlideLeavesTheRacerAtTheRespawnPoint) {
+  StageScript& stage = RideStage(MoveType::zipline);
+  AddZipline(stage, {0, 2, 6.67f}, {0, 2, 26.67f}, 4.0f);
+  BuildLevel(StageTemplate(2), {&stage}, StageTemplate(30));
+  ActorControllerBase& racer = Racer(false, InstantAnims());
+  Step(2);
+  DriveInto(racer, MoveType::zipline);
+  Step(30);
+  racer.Fail({0, 0, 0});
+  racer.Respawn();
+  Vec3 at = racer.GetTransform().Position();
+  Step(60);
+  EXPECT_LT((racer.GetTransform().Position() - at).Magnitude(), 1e-4f) << "the glide stopped with the respawn";
+  EXPECT_EQ(Switcher(racer).currentMoveType, MoveType::run);
+}
+
+// ---- Rope.
+
+class RopeTest : public RaceFixture {
+ protected:
+  Anims::RopeSpawn& Rope(float length, float scale) {
+    engine::GameObject& root = Create("rope");
+    engine::GameObject& anchor = Scene().CreateObject("Rope Anchor", &root.GetTransform());
+    engine::GameObject& end = Scene().CreateObject("Rope End", &root.GetTransform());
+    anchor.GetTransform().SetPosition({0, 12, 0});
+    end.GetTransform().SetPosition({0, 12 - length, 0});
+    auto& rope = root.AddComponent<Anims::RopeSpawn>();
+    rope.startPosition = anchor;
+    rope.ropeFinishPosition = end;
+    rope.segmentScale = scale;
+    Step(1);  // built before its first frame
+    return rope;
+  }
+};
+
+TEST_F(RopeTest, TenUnitsAtScaleOneHalfHangElevenSegmentsOneUnitApartFromAKinematicAnchor) {
+  Anims::RopeSpawn& rope = Rope(10, 0.5f);
+  EXPECT_FLOAT_EQ(rope.ropeDistance, 5.0f);
+  ASSERT_EQ(rope.rigids.size(), 11u);
+  EXPECT_TRUE(rope.rigids[0]->IsKinematic());
+  for (size_t i = 1; i < rope.rigids.size(); ++i) {
+    EXPECT_FALSE(rope.rigids[i]->IsKinematic());
+    EXPECT_FALSE(rope.rigids[i]->UseGravity()) << "the rope brings its own gravity";
+    EXPECT_EQ(rope.rigids[i]->GetComponent<engine::CharacterJoint>()->ConnectedBody(), rope.rigids[i - 1].Get());
+  }
+  EXPECT_NEAR(rope.rigids.back()->GetTransform().Position().y, 2.0f, 0.3f);
+}
+
+TEST_F(RopeTest, TheLowerSegmentsSwingMoreFreely) {
+  struct Case {
+    int count, first;
+  };
+  for (Case c : {Case{30, 23}, Case{20, 14}, Case{10, 7}}) EXPECT_EQ(Anims::RopeSpawn::FirstFreeSegment(c.count), c.first) << c.count;
+  Anims::RopeSpawn& rope = Rope(10, 0.5f);  // 11 segments: from 7 on
+  EXPECT_FLOAT_EQ(rope.rigids[6]->Drag(), rope.segmentDrag);
+  EXPECT_FLOAT_EQ(rope.rigids[7]->Drag(), rope.segmentDrag - 0.025f * 7);
+  EXPECT_FLOAT_EQ(rope.rigids[10]->Drag(), rope.segmentDrag - 0.025f * 10);
+}
+
+TEST_F(RopeTest, TheSidewaysPushRepeatsEveryFifteenSecondsAndTheHeldEndFollowsTheHands) {
+  Anims::RopeSpawn& rope = Rope(6, 0.25f);
+  float first = rope.forceTime;
+  StepSeconds(15.5f);
+  EXPECT_NEAR(rope.forceTime - first, 15.0f, 0.1f);
+  engine::GameObject& hands = Create("hands");
+  hands.GetTransform().SetPosition({3, 8, 0});
+  rope.Hold(hands.GetTransform(), false);
+  StepSeconds(0.5f);
+  EXPECT_TRUE(rope.rigids.back()->IsKinematic());
+  EXPECT_LT((rope.rigids.back()->GetTransform().Position() - Vec3{3, 8 - 0.25f, 0}).Magnitude(), 0.05f);
+  rope.Release(hands.GetTransform());
+  Step(2);
+  EXPECT_FALSE(rope.rigids.back()->IsKinematic());
+  EXPECT_EQ(rope.Holder(), nullptr);
+}
+
+TEST_F(RopeTest, APlacedStageBuildsItsRopeFromItsOwnAnchorAndHidesItsOwnPreview) {
+  StageScript& stage = StageTemplate(20);
+  engine::GameObject& node = Scene().CreateObject("Rope", &stage.GetTransform());
+  node.GetTransform().SetLocalPosition({0, 0, 10});
+  StageMarker& marker = node.AddComponent<StageMarker>();
+  marker.type = Anims::RopeSpawn::kMarker;
+  marker.values.push_back({"segmentScale", {0.25f}});
+  Scene().CreateObject("Rope Anchor", &node.GetTransform()).GetTransform().SetLocalPosition({0, 7, 0});
+  Scene().CreateObject("Rope End", &node.GetTransform()).GetTransform().SetLocalPosition({0, 2, 0});
+  Scene().CreateObject("Rope Preview", &node.GetTransform());
+  Anims::RopeSpawn::AttachAll(stage.Owner());
+  // A first stage in front, so the rope's stage is placed away from where its template stands.
+  LevelManager& levels = BuildLevel(StageTemplate(15), {&stage}, StageTemplate(5));
+  Step(2);
+  StageScript* placed = levels.GetStage(1);
+  auto* rope = placed->GetComponentInChildren<Anims::RopeSpawn>();
+  ASSERT_NE(rope, nullptr);
+  ASSERT_FALSE(rope->rigids.empty());
+  Vec3 anchor = placed->GetTransform().Position() + Vec3{0, 7, 10};
+  EXPECT_LT((rope->rigids[0]->GetTransform().Position() - anchor).Magnitude(), 1e-3f);
+  EXPECT_FALSE(rope->preview->ActiveSelf());
+  EXPECT_TRUE(stage.Owner().GetTransform().Find("Rope/Rope Preview")->Owner().ActiveSelf()) << "the template keeps its own";
+}
+
+// ---- Swing.
+
+class SwingTest : public RideTest {
+ protected:
+  void SetUp() override {
+    StageScript& stage = StageTemplate(20, {Entry(0, 1, MoveType::swing, 0.0f), Entry(1, 2, MoveType::run)}, 3);
+    BuildLevel(stage, {}, StageTemplate(10));
+    racer_ = &Racer(false, InstantAnims());
+    Step(2);
+    Drive(*racer_, 3);  // the stage asks for the swing; it takes over at once
+    swing_ = static_cast<Anims::SwingAnim*>(Switcher(*racer_).FindAnim(MoveType::swing));
+    ASSERT_EQ(Switcher(*racer_).currentAnim.Get(), swing_);
+    bar_ = &Create("Bar");
+    bar_->SetTag(std::string(Tags::Swing));
+    bar_->GetTransform().SetPosition({0, 3, 2});
+  }
+  static engine::Collision Touch(engine::GameObject& other) {
+    engine::Collision c;
+    c.gameObject = &other;
+    return c;
+  }
+  ActorControllerBase* racer_ = nullptr;
+  Anims::SwingAnim* swing_ = nullptr;
+  engine::GameObject* bar_ = nullptr;
+};
+
+TEST_F(SwingTest, ATapBeforeTheSwingIsReadyDoesNothing) {
+  swing_->isReady = false;
+  swing_->Jump();
+  EXPECT_EQ(swing_->swingState, Anims::SwingState::Waiting);
+  swing_->isReady = true;
+  swing_->Jump();
+  EXPECT_EQ(swing_->swingState, Anims::SwingState::Jumping);
+}
+
+TEST_F(SwingTest, ACaughtSwingIsFollowedAndItsAngleTimesTheHangingPose) {
+  swing_->Jump();
+  Step(3);
+  swing_->OnCollisionEnter(Touch(*bar_));
+  EXPECT_EQ(swing_->swingState, Anims::SwingState::OnSwing);
+  EXPECT_EQ(swing_->ActiveSwing(), bar_);
+  bar_->GetTransform().SetPosition({0, 3.5f, 3});
+  Step(1);
+  Vec3 root = racer_->GetTransform().Position();
+  EXPECT_NEAR(root.z, 3.0f - swing_->actorPositionOffset.z, 1e-4f);
+  EXPECT_NEAR(root.y, 3.5f - swing_->actorPositionOffset.y, 1e-4f) << "a capsule model hangs by the authored offset";
+  EXPECT_FLOAT_EQ(Anims::SwingAnim::LoopTime(0.0f), 0.7f);
+  EXPECT_FLOAT_EQ(Anims::SwingAnim::LoopTime(1.0f), 1.0f);
+  EXPECT_FLOAT_EQ(Anims::SwingAnim::Remap(0.5f, 0, 1, 10, 20), 15.0f);
+}
+
+TEST_F(SwingTest, ALandingCountsOnlyNearTheTakeOffHeight) {
+  engine::GameObject& ground = Create("Deck");
+  ground.SetTag(std::string(Tags::Ground));
+  struct Case {
+    float drop;
+    bool lands;
+  };
+  for (Case c : {Case{0.4f, true}, Case{0.6f, false}}) {
+    SCOPED_TRACE(c.drop);
+    swing_->StartAnim();
+    Step(1);
+    swing_->Jump();
+    Step(3);
+    swing_->OnCollisionEnter(Touch(*bar_));
+    ASSERT_EQ(swing_->swingState, Anims::SwingState::OnSwing);
+    swing_->Jump();  // let go
+    ASSERT_EQ(swing_->swingState, Anims::SwingState::Falling);
+    racer_->GetTransform().SetPosition({0, swing_->SafePosition() - c.drop, 10});
+    swing_->OnCollisionEnter(Touch(ground));
+    EXPECT_EQ(swing_->swingState == Anims::SwingState::Grounded, c.lands);
+    if (c.lands) {
+      Step(2);
+      EXPECT_EQ(Switcher(*racer_).currentMoveType, MoveType::run) << "a landing hands back to the run";
+      EXPECT_TRUE(racer_->IsActive);
+      return;
+    }
+  }
+}
+
+TEST_F(SwingTest, AJumpThatDropsBelowItsTakeOffHeightFailsTheRacerWithoutARagdoll) {
+  swing_->Jump();
+  Step(5);  // the body took the jump at its first physics step
+  Vec3 p = racer_->GetTransform().Position();
+  racer_->GetTransform().SetPosition({p.x, swing_->SafePosition() - 0.5f, p.z});
+  Step(1);
+  EXPECT_EQ(swing_->swingState, Anims::SwingState::Falling);
+  EXPECT_FALSE(racer_->IsActive);
+  EXPECT_FALSE(Switcher(*racer_).isRagdollActive);
+  StepSeconds(0.7f);
+  EXPECT_EQ(swing_->swingState, Anims::SwingState::Waiting);
+  EXPECT_FALSE(swing_->isReady);
 }
 
 }  // namespace

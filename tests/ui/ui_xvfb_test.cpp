@@ -26,7 +26,7 @@ namespace {
 bool Installed(const char* tool) { return std::system((std::string("command -v ") + tool + " >/dev/null 2>&1").c_str()) == 0; }
 
 constexpr const char* kTitle = "race xvfb menu test";
-constexpr float kScale = 0.5f;
+constexpr float kScale = 0.25f;  // a small window: less to draw per frame
 
 // A logical screen point (origin bottom-left) as window coordinates (origin top-left).
 std::string WindowPoint(engine::Vec2 p) {
@@ -64,7 +64,7 @@ TEST(MenuUnderX, TypingANicknameStoresItAndAClickOnTheMenuStartsARace) {
   std::string error;
   ASSERT_NE(engine::AddWindowedSystems(engine, config, &error).window, nullptr) << error;
   LoadGameScene(engine.GetScene(), {{}, {}, {"BonusLevelOn=0"}, {}});
-  engine.RunFrames(4 * 60);  // past the loading overlay
+  engine.RunFrames(210);  // past the loading overlay (3 s and its 0.3 s fade)
   GameUI::UiManager* ui = GameUI::UiManager::Instance.Get();
   ASSERT_NE(ui, nullptr);
   GameUI::MainMenuUi& menu = *ui->mainMenuUi;

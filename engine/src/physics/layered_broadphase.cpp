@@ -62,11 +62,20 @@ LayeredBroadphase::~LayeredBroadphase() {
   DeleteProxies remove;
   for (btDbvt& tree : trees_)
     if (tree.m_root) btDbvt::enumLeaves(tree.m_root, remove);
+  for (Proxy* proxy : spare_) delete proxy;
 }
 
 btBroadphaseProxy* LayeredBroadphase::createProxy(const btVector3& aabbMin, const btVector3& aabbMax, int, void* user,
                                                   int group, int mask, btDispatcher*) {
-  auto* proxy = new Proxy(aabbMin, aabbMax, user, group, mask);
+  // A body switched off and on again (a racer's capsule on each knock-down) takes a proxy back.
+  Proxy* proxy = nullptr;
+  if (spare_.empty()) {
+    proxy = new Proxy(aabbMin, aabbMax, user, group, mask);
+  } else {
+    proxy = spare_.back();
+    spare_.pop_back();
+    *proxy = Proxy(aabbMin, aabbMax, user, group, mask);
+  }
   // The pair cache orders and hashes pairs by these ids.
   proxy->m_uniqueId = ++lastId_;
   proxy->layer = LayerOf(group);
@@ -82,7 +91,7 @@ void LayeredBroadphase::destroyProxy(btBroadphaseProxy* absProxy, btDispatcher* 
   trees_[proxy->layer].remove(proxy->leaf);
   pairs_->removeOverlappingPairsContainingProxy(proxy, dispatcher);
   if (proxy->queued) std::erase(moved_, proxy);
-  delete proxy;
+  spare_.push_back(proxy);
 }
 
 void LayeredBroadphase::setAabb(btBroadphaseProxy* absProxy, const btVector3& aabbMin, const btVector3& aabbMax,

@@ -70,6 +70,7 @@ class LayeredBroadphase final : public btBroadphaseInterface {
   btDbvt trees_[kLayers];
   bool treeMoved_[kLayers] = {};
   std::vector<Proxy*> moved_;  // proxies to search at the next pair update
+  std::vector<Proxy*> spare_;  // proxies of removed bodies, for the next bodies added
   btNodeStack stack_;
   btAlignedObjectArray<const btDbvtNode*> rayStack_;
   int lastId_ = 0;

@@ -78,6 +78,11 @@ PhysicsWorld::Impl::Impl(const PhysicsSettings& s) : settings(s) {
   // level holds hundreds of static pieces. Bounds of moved scenery are refreshed when the world
   // teleports it (SyncIn), and every body that can move otherwise is awake.
   world_->setForceUpdateAllAabbs(false);
+  // Contact records keep their capacity; room for a busy level from the start, so that a step
+  // with more contacts than any before does not allocate.
+  pairs_.reserve(256);
+  nextPairs_.reserve(256);
+  events_.reserve(64);
   world_->setGravity(physics_internal::ToBt(settings.gravity));
   world_->getSolverInfo().m_numIterations = settings.solverIterations;
   // Joints correct 80 % of their drift per iteration instead of Bullet's 20 %: a hanging chain

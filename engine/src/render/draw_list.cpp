@@ -108,9 +108,9 @@ void DrawList::AddMeshes(uint32_t mask) {
       continue;
     }
     ++stats_.visible;
-    Item it{mat->RenderQueue(), 0, view_.MultiplyPoint(centre).z, static_cast<uint32_t>(mat->Shader()), mat->Id(),
+    Item it{mat->RenderQueue(), 0, view_.MultiplyPoint(centre).z, static_cast<uint32_t>(mat->Shader()), mat->BatchKey(),
             mesh->Id(), 0, mesh, mat, nullptr, nullptr, static_cast<uint32_t>(scratch_.size()), false};
-    scratch_.push_back(MakeInstance(model, Color::White()));
+    scratch_.push_back(MakeInstance(model, mat->ColorPerInstance() ? mat->GetColor() : Color::White()));
     (mat->RenderQueue() >= 2500 ? transparent_ : opaque_).push_back(it);
   }
 }
@@ -129,7 +129,7 @@ void DrawList::AddSprites(uint32_t mask) {
     ++stats_.visible;
     const Texture* tex = s->Sprite().get();
     Item it{mat->RenderQueue(), s->sortingOrder, view_.MultiplyPoint(centre).z, static_cast<uint32_t>(mat->Shader()),
-            mat->Id(), quad->Id(), tex ? tex->Id() : 0, quad.get(), mat, tex, nullptr,
+            mat->BatchKey(), quad->Id(), tex ? tex->Id() : 0, quad.get(), mat, tex, nullptr,
             static_cast<uint32_t>(scratch_.size()), true};
     scratch_.push_back(MakeInstance(model, s->GetColor()));
     transparent_.push_back(it);
@@ -143,7 +143,7 @@ void DrawList::AddParticles(uint32_t mask, const Camera&) {
     const Material* mat = ps->material ? ps->material.get() : fallback.get();
     Vec3 centre = ps->Particles().front().position;
     Item it{std::max(mat->RenderQueue(), Material::kTransparentQueue), 0, view_.MultiplyPoint(centre).z,
-            static_cast<uint32_t>(mat->Shader()), mat->Id(), 0, 0, nullptr, mat, nullptr, ps, 0, true};
+            static_cast<uint32_t>(mat->Shader()), mat->BatchKey(), 0, 0, nullptr, mat, nullptr, ps, 0, true};
     transparent_.push_back(it);
   }
 }
@@ -155,12 +155,12 @@ void DrawList::Emit(std::vector<Item>& items, bool transparent) {
       continue;
     }
     Batch* last = batches_.empty() ? nullptr : &batches_.back();
-    if (last && last->mesh == it.mesh && last->material == it.material && last->texture == it.texture &&
+    if (last && last->mesh == it.mesh && last->materialKey == it.materialId && last->texture == it.texture &&
         last->transparent == transparent) {
       ++last->count;
     } else {
       batches_.push_back({it.mesh, it.material, it.texture, static_cast<uint32_t>(instances_.size()), 1, transparent,
-                          it.twoSided});
+                          it.twoSided, it.material->ColorPerInstance() && it.texture == nullptr, it.materialId});
     }
     instances_.push_back(scratch_[it.instance]);
     ++stats_.instances;
@@ -180,7 +180,7 @@ void DrawList::EmitParticles(const Item& item) {
   }
   stats_.particles += ps.ParticleCount();
   batches_.push_back({nullptr, item.material, nullptr, first, static_cast<uint32_t>(particleVertices_.size()) - first,
-                      true, true});
+                      true, true, false, item.materialId});
 }
 
 }  // namespace engine

@@ -3,7 +3,8 @@
 // so that it can be measured and tested alone.
 //
 // Opaque draws are sorted by render queue, shader, material and mesh, and runs of equal
-// (mesh, material, texture) become one instanced batch. Transparent draws (blended materials,
+// (mesh, material, texture) become one instanced batch. Materials that differ only in their main
+// colour (Material::BatchKey) count as equal: the colour goes into each instance's tint. Transparent draws (blended materials,
 // sprites, particles) are sorted by queue, sorting order, then back to front by view depth;
 // neighbours that share mesh and material still merge, which keeps the order intact.
 // All buffers keep their capacity, so a steady scene allocates nothing here.
@@ -33,12 +34,16 @@ struct ParticleVertex {
 
 struct Batch {
   const Mesh* mesh = nullptr;          // null for a particle draw
+  /// The first instance's material; with colorPerInstance its "_Color" is in every instance's
+  /// tint and must not be applied again.
   const Material* material = nullptr;
   const Texture* texture = nullptr;    // the sprite, for sprite batches
   uint32_t first = 0;                  // first instance, or first particle vertex
   uint32_t count = 0;                  // instances, or particle vertices
   bool transparent = false;
   bool twoSided = false;
+  bool colorPerInstance = false;
+  uint32_t materialKey = 0;            // Material::BatchKey of the batch's materials
 };
 
 struct DrawListStats {

@@ -124,7 +124,7 @@ class GlRenderer : public RenderSystem {
   void DrawCamera(const Camera& cam, const Viewport& vp);
   void DrawSky(const Camera& cam, float aspect);
   void SetFrameUniforms(const Program& p, const Camera& cam);
-  void BindMaterial(const Program& p, const Material& m, const Texture* spriteTexture);
+  void BindMaterial(const Program& p, const Material& m, const Texture* spriteTexture, bool colorPerInstance);
   void BindTexture(int unit, const Texture* t);
   void UploadMesh(const Mesh& mesh);
   void DrawBatch(const Batch& b, const Camera& cam);
@@ -329,8 +329,9 @@ void GlRenderer::SetFrameUniforms(const Program& p, const Camera& cam) {
 
 void GlRenderer::BindTexture(int unit, const Texture* t) { gl::BindTextureUnit(unit, t, white_); }
 
-void GlRenderer::BindMaterial(const Program& p, const Material& m, const Texture* sprite) {
-  SetColor(p.color, m.GetColor("_Color"));
+void GlRenderer::BindMaterial(const Program& p, const Material& m, const Texture* sprite, bool colorPerInstance) {
+  // A batch of materials that differ only in colour carries each one's colour in its instances.
+  SetColor(p.color, colorPerInstance ? Color::White() : m.GetColor("_Color"));
   if (p.deepColor >= 0) SetColor(p.deepColor, m.GetColor("_DeepColor"));
   if (p.waveScale >= 0) {
     float scale = m.GetFloat("_WaveScale");
@@ -376,7 +377,7 @@ void GlRenderer::DrawBatch(const Batch& b, const Camera& cam) {
     boundMaterial_ = nullptr;
   }
   if (boundMaterial_ != b.material || boundSprite_ != b.texture) {
-    BindMaterial(p, *b.material, b.texture);
+    BindMaterial(p, *b.material, b.texture, b.colorPerInstance);
     boundMaterial_ = b.material;
     boundSprite_ = b.texture;
   }

@@ -1,6 +1,8 @@
 #include "engine/render/material.h"
 
 #include <algorithm>
+#include <cstring>
+#include <unordered_map>
 
 #include "render/gpu_release.h"
 
@@ -10,7 +12,51 @@ template <typename Vec>
 auto FindProp(Vec& v, std::string_view name) {
   return std::find_if(v.begin(), v.end(), [&](const auto& p) { return p.name == name; });
 }
+template <typename T>
+void Append(std::string& out, const T& value) {
+  char bytes[sizeof(T)];
+  std::memcpy(bytes, &value, sizeof(T));
+  out.append(bytes, sizeof(T));
+}
+
+// The name-sorted properties of one kind, as bytes; `skip` leaves one name out.
+template <typename Props, typename Write>
+void AppendSorted(std::string& out, const Props& props, std::string_view skip, Write write) {
+  std::vector<const typename Props::value_type*> sorted;
+  for (const auto& p : props)
+    if (p.name != skip) sorted.push_back(&p);
+  std::sort(sorted.begin(), sorted.end(), [](auto* a, auto* b) { return a->name < b->name; });
+  for (const auto* p : sorted) {
+    out += p->name;
+    out += '\0';
+    write(out, p->value);
+  }
+}
+
+// Keys of the material states seen so far. Keys of one-of-a-kind materials have the top bit set.
+uint32_t KeyOf(const std::string& state) {
+  static std::unordered_map<std::string, uint32_t> keys;
+  auto [it, added] = keys.try_emplace(state, static_cast<uint32_t>(keys.size() + 1));
+  return it->second;
+}
+constexpr uint32_t kOwnKey = 0x80000000u;
+
 }  // namespace
+
+uint32_t Material::BatchKey() const {
+  if (batchKey_) return batchKey_;
+  if (!ColorPerInstance()) return batchKey_ = kOwnKey | id_;
+  std::string state;
+  Append(state, shader_);
+  Append(state, transparent_);
+  Append(state, renderQueue_);
+  AppendSorted(state, colors_, "_Color", [](std::string& out, Color c) { Append(out, c); });
+  AppendSorted(state, textures_, "", [](std::string& out, const std::shared_ptr<Texture>& t) {
+    Append(out, t ? t->Id() : 0u);
+  });
+  AppendSorted(state, floats_, "", [](std::string& out, float v) { Append(out, v); });
+  return batchKey_ = KeyOf(state) & ~kOwnKey;
+}
 
 Material::Material(ShaderKind shader, std::string name) : name_(std::move(name)), shader_(shader), id_(NextRenderId()) {}
 
@@ -37,6 +83,7 @@ std::shared_ptr<Material> Material::TransparentVariant(float alpha) const {
 
 void Material::SetTransparent(bool t) {
   transparent_ = t;
+  batchKey_ = 0;
   renderQueue_ = t ? kTransparentQueue : kOpaqueQueue;
 }
 
@@ -46,6 +93,7 @@ Color Material::GetColor(std::string_view name) const {
   return it == colors_.end() ? Color::White() : it->value;
 }
 void Material::SetColor(std::string_view name, Color c) {
+  if (name != "_Color") batchKey_ = 0;
   auto it = FindProp(colors_, name);
   if (it != colors_.end()) {
     it->value = c;
@@ -59,6 +107,7 @@ std::shared_ptr<Texture> Material::GetTexture(std::string_view name) const {
   return it == textures_.end() ? nullptr : it->value;
 }
 void Material::SetTexture(std::string_view name, std::shared_ptr<Texture> t) {
+  batchKey_ = 0;
   auto it = FindProp(textures_, name);
   if (it != textures_.end()) {
     it->value = std::move(t);
@@ -71,6 +120,7 @@ float Material::GetFloat(std::string_view name) const {
   return it == floats_.end() ? 0.0f : it->value;
 }
 void Material::SetFloat(std::string_view name, float v) {
+  batchKey_ = 0;
   auto it = FindProp(floats_, name);
   if (it != floats_.end()) {
     it->value = v;

@@ -32,23 +32,54 @@ class DrawListTest : public testsupport::SceneTest {
 };
 
 TEST_F(DrawListTest, OpaqueRenderersOfOneMeshAndMaterialBecomeOneBatch) {
+  // Red and blue differ only in colour: one batch, each instance tinted with its material's colour.
   auto red = Material::Create(ShaderKind::Lit, {1, 0, 0}), blue = Material::Create(ShaderKind::Lit, {0, 0, 1});
   for (int i = 0; i < 5; ++i) Add("red box", {0, 0, 10.0f + static_cast<float>(i)}, Primitives::Box(), red);
   Add("blue box", {0, 0, 11}, Primitives::Box(), blue);
   Add("red ball", {0, 0, 12}, Primitives::Sphere(), red);
   Add("red box 2", {1, 0, 14}, Primitives::Box(), red);
   const DrawList& l = Build();
-  ASSERT_EQ(l.Batches().size(), 3u);
-  int total = 0;
+  ASSERT_EQ(l.Batches().size(), 2u);
+  int total = 0, blues = 0;
   for (const Batch& b : l.Batches()) {
     total += static_cast<int>(b.count);
     EXPECT_FALSE(b.transparent);
-    if (b.material == red.get() && b.mesh == Primitives::Box().get()) {
-      EXPECT_EQ(b.count, 6u);
+    EXPECT_TRUE(b.colorPerInstance);
+    if (b.mesh != Primitives::Box().get()) continue;
+    EXPECT_EQ(b.count, 7u);
+    for (uint32_t i = b.first; i < b.first + b.count; ++i) {
+      const float* c = l.Instances()[i].color;
+      EXPECT_TRUE((c[0] == 1 && c[2] == 0) || (c[0] == 0 && c[2] == 1)) << "instance " << i;
+      blues += c[2] == 1;
     }
   }
+  EXPECT_EQ(blues, 1);
   EXPECT_EQ(total, 8);
   EXPECT_EQ(l.Instances().size(), 8u);
+}
+
+TEST_F(DrawListTest, MaterialsThatDifferInMoreThanColourKeepTheirOwnBatches) {
+  auto plain = Material::Create(ShaderKind::Lit, {1, 0, 0});
+  auto textured = Material::Create(ShaderKind::Lit, {0, 1, 0});
+  textured->SetMainTexture(Texture::Solid(engine::Color::White()));
+  auto unlit = Material::Create(ShaderKind::Unlit, {1, 0, 0});
+  // Water reads "_Color" as its far colour, not as a factor: never merged, never tinted.
+  auto water = Material::Create(ShaderKind::Water, {0, 0, 1}), water2 = Material::Create(ShaderKind::Water, {0, 1, 1});
+  Add("plain", {0, 0, 10}, Primitives::Box(), plain);
+  Add("textured", {0, 0, 11}, Primitives::Box(), textured);
+  Add("unlit", {0, 0, 12}, Primitives::Box(), unlit);
+  Add("water", {0, 0, 13}, Primitives::Box(), water);
+  Add("water 2", {0, 0, 14}, Primitives::Box(), water2);
+  EXPECT_EQ(Build().Batches().size(), 5u);
+  for (const Batch& b : Build().Batches()) {
+    if (b.material->Shader() != ShaderKind::Water) continue;
+    EXPECT_FALSE(b.colorPerInstance);
+    EXPECT_EQ(Build().Instances()[b.first].color[0], 1.0f);  // white: the shader takes the colour
+  }
+  // A texture set later parts the materials again; a colour change does not.
+  plain->SetMainTexture(textured->MainTexture());
+  plain->SetColor({0, 1, 0});
+  EXPECT_EQ(Build().Batches().size(), 4u);
 }
 
 TEST_F(DrawListTest, TransparentDrawsComeAfterOpaqueFromFarToNear) {

@@ -40,7 +40,10 @@ class Material {
 
   const std::string& Name() const { return name_; }
   ShaderKind Shader() const { return shader_; }
-  void SetShader(ShaderKind s) { shader_ = s; }
+  void SetShader(ShaderKind s) {
+    shader_ = s;
+    batchKey_ = 0;
+  }
 
   /// Alpha-blended materials draw in the transparent pass, back to front.
   bool Transparent() const { return transparent_; }
@@ -62,8 +65,15 @@ class Material {
   float GetFloat(std::string_view name) const;
   void SetFloat(std::string_view name, float v);
 
-  /// Unique per material (batching key).
+  /// Unique per material.
   uint32_t Id() const { return id_; }
+  /// Whether the shader takes "_Color" as a plain factor of the surface (Lit, Unlit), so that a
+  /// renderer may hand the colour in with each instance instead.
+  bool ColorPerInstance() const { return shader_ == ShaderKind::Lit || shader_ == ShaderKind::Unlit; }
+  /// Batching key: materials with ColorPerInstance() that differ in nothing but "_Color" share
+  /// one (the renderer draws them in one batch, each instance with its own colour); any other
+  /// material has a key of its own.
+  uint32_t BatchKey() const;
 
   template <typename T>
   struct Property {
@@ -78,6 +88,7 @@ class Material {
   bool transparent_ = false;
   int renderQueue_ = kOpaqueQueue;
   uint32_t id_;
+  mutable uint32_t batchKey_ = 0;  // 0: to be looked up again (a property other than "_Color" changed)
   std::vector<Property<Color>> colors_;
   std::vector<Property<std::shared_ptr<Texture>>> textures_;
   std::vector<Property<float>> floats_;

@@ -1,0 +1,127 @@
+// Rendering the game's own level: the game as the race executable assembles it (start-up, the
+// race scene, the autoplay driving the racers) in a 5-stage level, drawn through SDL's offscreen
+// driver (EGL on Mesa's llvmpipe), release build. Goals, CPU time per frame:
+//   BM_GameLevelSubmit   the renderer's Render() (draw list and GL calls)     <= 2 ms
+//     "engine us"        of which the engine's own work (culling, sorting,
+//                        batching, instance data: the draw list, timed
+//                        alone in CPU time)                                  <= 100 us
+//     "draws"            draw calls per frame (reported)
+// Skips without a GL context.
+
+#include <benchmark/benchmark.h>
+#include <time.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "core/game_scene.h"
+#include "drivers/autoplay.h"
+#include "engine/app/engine.h"
+#include "engine/core/log.h"
+#include "engine/core/random.h"
+#include "engine/render/camera.h"
+#include "engine/render/platform.h"
+#include "engine/render/render_settings.h"
+#include "engine/store/key_value_store.h"
+#include "levels/level_manager.h"
+#include "race/game_play_manager.h"
+#include "race/race_scene.h"
+#include "render/draw_list.h"
+
+namespace {
+
+constexpr int kLevelStages = 5;
+
+// CPU time of this thread: the machine's other work does not count, as in the benchmark's own
+// CPU column.
+double ThreadSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+// Fixed frame times, as headless runs have; the window still draws.
+engine::EngineConfig Headless() {
+  engine::EngineConfig config;
+  config.headless = true;
+  return config;
+}
+
+class DrawnGame {
+ public:
+  DrawnGame() {
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    engine::Random::InitState(5);
+    engine::Prefs::Install(engine::KeyValueStore::Open(std::string(engine::KeyValueStore::kInMemory)));
+    engine::WindowConfig wc;
+    wc.title = "race render bench";
+    wc.scale = 0.5f;  // the submission's cost does not depend on the pixels; the setup runs faster
+    systems_ = engine::AddWindowedSystems(engine_, wc, &error);
+    if (!systems_.window) return;
+    GameStartOptions options;
+    // Three obstacle stages between start and finish, and no fun stage among them.
+    options.tunes = {"BonusLevelOn=0", "StageCountInLevel=3", "FunStageFrequency=0"};
+    AutoplayOptions autoplay;
+    autoplay.seasons = 1000000;
+    LoadGameScene(engine_.GetScene(), options,
+                  [autoplay](engine::Scene& scene) { scene.CreateObject("Autoplay").AddComponent<RaceAutoplay>(autoplay); });
+    // The first race, two seconds after its start.
+    for (int frame = 0; frame < 60 * 60 && !ready(); ++frame) engine_.RunFrame();
+    for (int frame = 0; frame < 120 && ready(); ++frame) engine_.RunFrame();
+    ok = ready();
+  }
+  ~DrawnGame() { engine::RenderSettings::Reset(); }
+
+  bool ready() const {
+    GamePlayManager* race = GamePlayManager::Instance.Get();
+    LevelManager* levels = LevelManager::Instance.Get();
+    return race && race->isGameStarted && race->IsLevelInitialized() && levels &&
+           levels->StageCountPlaced() == kLevelStages;
+  }
+
+  engine::Engine& Engine() { return engine_; }
+  engine::RenderSystem& Renderer() { return *systems_.renderer; }
+
+  bool ok = false;
+  std::string error;
+
+ private:
+  engine::Engine engine_{Headless()};
+  engine::PlatformSystems systems_;
+};
+
+void BM_GameLevelSubmit(benchmark::State& state) {
+  engine::Log::SetFilter(engine::LogLevel::Error);
+  DrawnGame game;
+  if (!game.ok) {
+    state.SkipWithError(("no 5-stage race drawn through the offscreen driver " + game.error).c_str());
+    return;
+  }
+  engine::DrawList list;
+  double listSeconds = 0;
+  long long frames = 0;
+  for (auto _ : state) {
+    game.Renderer().Render();
+    state.PauseTiming();
+    // The rest of the frame (simulation, present) is not the renderer's submission.
+    game.Renderer().EndFrame();
+    if (const engine::Camera* camera = engine::Camera::Main()) {
+      double start = ThreadSeconds();
+      list.Build(*camera, 9.0f / 16.0f);
+      listSeconds += ThreadSeconds() - start;
+      benchmark::DoNotOptimize(list.Batches().data());
+      ++frames;
+    }
+    game.Engine().RunFrame();
+    state.ResumeTiming();
+  }
+  const engine::RenderStats& s = game.Renderer().Stats();
+  state.counters["draws"] = s.drawCalls;
+  state.counters["objects"] = s.visibleObjects;
+  state.counters["instances"] = s.instances;
+  state.counters["engine us"] = frames ? listSeconds * 1e6 / static_cast<double>(frames) : 0.0;
+}
+BENCHMARK(BM_GameLevelSubmit)->Unit(benchmark::kMicrosecond)->Iterations(300);
+
+}  // namespace
