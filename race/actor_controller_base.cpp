@@ -6,7 +6,9 @@
 #include "engine/physics/collider.h"
 #include "engine/physics/collision.h"
 #include "engine/physics/rigidbody.h"
+#include "characters/character_model.h"
 #include "engine/render/mesh_renderer.h"
+#include "engine/render/texture.h"
 #include "engine/time/time.h"
 #include "levels/level_manager.h"
 #include "levels/stage_script.h"
@@ -295,6 +297,24 @@ void ActorControllerBase::SetCharacterTexture(std::shared_ptr<engine::Texture> t
   playerData.skinTexture = texture;
   // The shirt colour comes from the store item that owns this texture, once the store exists.
   if (CharacterBase* c = SelectedCharacter()) c->SetShirtTexture(std::move(texture));
+}
+
+// Until the store gives each shirt its own colour, the shirt's picture gives it.
+engine::Color ActorControllerBase::UpdateSkinColor() {
+  CharacterBase* c = SelectedCharacter();
+  CharacterModel* model = c ? c->GetComponent<CharacterModel>() : nullptr;
+  std::shared_ptr<engine::Texture> shirt = model ? model->ShirtTexture() : nullptr;
+  engine::Color mean = engine::Color::White();
+  if (shirt && shirt->Width() > 0 && shirt->Height() > 0) {
+    const std::vector<uint8_t>& px = shirt->Pixels();
+    double sum[3] = {0, 0, 0};
+    for (size_t i = 0; i + 3 < px.size(); i += 4)
+      for (int k = 0; k < 3; ++k) sum[k] += px[i + static_cast<size_t>(k)];
+    const double n = static_cast<double>(px.size() / 4) * 255.0;
+    mean = {static_cast<float>(sum[0] / n), static_cast<float>(sum[1] / n), static_cast<float>(sum[2] / n), 1.0f};
+  }
+  playerData.skinColor = mean;
+  return mean;
 }
 
 void ActorControllerBase::PlayFinishAnimation() {

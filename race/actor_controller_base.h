@@ -84,6 +84,9 @@ class ActorControllerBase : public engine::Component, public StageRacer, public 
   void SetVisible(bool value);
   void SetCharacterType(int charId);
   void SetCharacterTexture(std::shared_ptr<engine::Texture> texture);
+  /// The colour of the shirt the racer wears now (the mean of its shirt picture), kept in
+  /// playerData.skinColor; white when its model has no shirt picture.
+  engine::Color UpdateSkinColor();
   void SetAnimation(int animId) { playerData.finishAnimationId = animId; }
   void PlayFinishAnimation();
   void PlayLoseAnimation();

@@ -219,7 +219,7 @@ void GamePlayManager::GiveOpponentLooks(ActorControllerBase& actor, const Player
 void GamePlayManager::SetUpLeaderBar() {
   auto colorOf = [this](size_t i) {
     ActorControllerBase* a = i < _activeActors.size() ? _activeActors[i].Get() : nullptr;
-    return a ? a->playerData.skinColor : engine::Color::White();
+    return a ? a->UpdateSkinColor() : engine::Color::White();
   };
   _leaderBar.SetUp(_activeActors.size() > 2, colorOf(0), colorOf(1), colorOf(2));
 }

@@ -25,58 +25,6 @@ class Text;
 
 namespace GameUI {
 
-class SearchingUi : public UiPanelBase {
- public:
-  static constexpr float kSearchSeconds = 1.5f;
-  /// Replaces any earlier completion action.
-  void SetOnCompleted(std::function<void()> action) { onCompleted_ = std::move(action); }
-  void Show(bool value) override;
-
- private:
-  engine::Routine Search();
-  bool Covered() const;
-  std::function<void()> onCompleted_;
-  engine::RoutineHandle routine_;
-};
-
-class GamePlayUi : public UiPanelBase {
- public:
-  static constexpr float kStepSeconds = 0.5f;
-  engine::Event<> onCountDownCompleted;
-  void Show(bool value) override;
-
- private:
-  engine::Routine CountDown();
-  engine::RoutineHandle routine_;
-};
-
-class LevelCompletedUi : public UiPanelBase {
- public:
-  void Init() override;
-  void UpdateFinishUi(LevelPtr level, int rank);
-  /// The button that takes the natural choice (its position is where a tap presses it).
-  engine::ui::Button* continueButton = nullptr;
-  /// Back to the main menu, whatever the result.
-  engine::ui::Button* exitButton = nullptr;
-};
-
-class BonusLoadingUi : public UiPanelBase {
- public:
-  static constexpr float kLoadingTime = 2.0f;
-  engine::Event<> onBonusLevelLoaded;
-  void Show(bool value) override;
-
- private:
-  engine::Routine Loading();
-  engine::RoutineHandle routine_;
-};
-
-class BonusFinishUi : public UiPanelBase {
- public:
-  void Init() override;
-  void SetupPanel(int completedActor);
-};
-
 class SettingsPanel : public UiPanelBase {
  public:
   void Init() override;

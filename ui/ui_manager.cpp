@@ -7,6 +7,11 @@
 #include "race/game_play_manager.h"
 #include "ui/addresses.h"
 #include "ui/main_menu_ui.h"
+#include "ui/bonus_finish_ui.h"
+#include "ui/bonus_loading_ui.h"
+#include "ui/game_play_ui.h"
+#include "ui/level_completed_ui.h"
+#include "ui/searching_ui.h"
 #include "ui/stand_in_panels.h"
 #include "util/single_instance.h"
 
@@ -75,6 +80,7 @@ void UiManager::ShowPanel(UiPanelType panelType) {
   // Every panel hears every switch, the visible one included (showing it again restarts it).
   for (size_t i = 0; i < _uiPanels.size(); ++i)
     if (_uiPanels[i]) _uiPanels[i]->Show(static_cast<UiPanelType>(i) == panelType);
+  OnPanelShown.Invoke(panelType);
 }
 
 void UiManager::Initialize() {
@@ -84,7 +90,7 @@ void UiManager::Initialize() {
 
 void UiManager::OnSearchingStarted() {
   ShowPanel(UiPanelType::SearchPanel);
-  if (SearchingUi* search = searchingUi.Get()) search->SetOnCompleted([this] { ShowPanel(UiPanelType::GamePlay); });
+  if (SearchingUi* search = searchingUi.Get()) search->StartSearching([this] { ShowPanel(UiPanelType::GamePlay); });
 }
 
 void UiManager::LoadBonusLevel() { ShowPanel(UiPanelType::BonusLoading); }

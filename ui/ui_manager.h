@@ -35,6 +35,9 @@ class UiManager : public engine::Component {
   /// The scene's panel manager; null before creation and after destruction.
   static inline engine::Ref<UiManager> Instance;
 
+  /// Raised by every ShowPanel with the panel now shown (for traces).
+  static inline engine::Event<UiPanelType> OnPanelShown;
+
   /// The camera the screen canvas belongs to (none yet: the canvas draws in screen space).
   engine::Ref<engine::Camera> uiCamera;
   engine::Ref<MainMenuUi> mainMenuUi;

@@ -4,9 +4,18 @@
 #include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/image.h"
+#include "engine/ui/slider.h"
+#include "engine/ui/sprite_file.h"
 #include "engine/ui/text.h"
+#include "ui/bonus_finish_ui.h"
+#include "ui/bonus_loading_ui.h"
+#include "ui/game_play_ui.h"
+#include "ui/leader_bar_manager.h"
+#include "ui/level_completed_ui.h"
 #include "ui/loading_panel.h"
 #include "ui/main_menu_ui.h"
+#include "ui/progress_bar_script.h"
+#include "ui/searching_ui.h"
 #include "ui/stand_in_panels.h"
 #include "ui/term_panel.h"
 #include "ui/ui_manager.h"
@@ -32,6 +41,44 @@ T& MakePanel(engine::Scene& scene, engine::Transform& parent, engine::ui::Canvas
 engine::ui::Button* ButtonIn(engine::ui::Element* root, const char* path) {
   engine::ui::Element* e = root->Find(path);
   return e ? e->Get<engine::ui::Button>() : nullptr;
+}
+
+engine::ui::Slider* SliderIn(engine::ui::Element* root, const char* path) {
+  engine::ui::Element* e = root->Find(path);
+  return e ? e->Get<engine::ui::Slider>() : nullptr;
+}
+
+engine::ui::Image* ImageIn(engine::ui::Element* root, const char* path) {
+  engine::ui::Element* e = root->Find(path);
+  return e ? e->GetImage() : nullptr;
+}
+
+// A season bar on its own object under `owner`, over the parts of the element `bar` (bg with the
+// empty and filled rows, and the current and next season numbers).
+ProgressBarScript* AddSeasonBar(engine::Scene& scene, engine::Transform& owner, engine::ui::Element* bar) {
+  if (!bar) return nullptr;
+  engine::GameObject& go = scene.CreateObject("ProgressBarScript", &owner);
+  go.SetActive(false);  // wakes once its parts are set
+  auto& script = go.AddComponent<ProgressBarScript>();
+  script.progressBarBg = bar->Find("bg");
+  script.emptyBarParent = bar->Find("bg/empty");
+  script.filledBarParent = bar->Find("bg/filled");
+  if (engine::ui::Element* t = bar->Find("current/text")) script.currentLevelText = t->GetText();
+  if (engine::ui::Element* t = bar->Find("next/text")) script.nextLevelText = t->GetText();
+  script.progressBarPartSprite = engine::ui::FindSprite("bar_part");
+  go.SetActive(true);
+  return &script;
+}
+
+void AddLeaderBar(GamePlayUi& hud) {
+  auto& leaders = hud.Owner().AddComponent<LeaderBarManager>();
+  engine::ui::Element* root = hud.root;
+  leaders.playerSlider = SliderIn(root, "top/leaderBar/player");
+  leaders.aiSlider1 = SliderIn(root, "top/leaderBar/ai1");
+  leaders.aiSlider2 = SliderIn(root, "top/leaderBar/ai2");
+  leaders.playerFaceImage = ImageIn(root, "top/leaderBar/player/handleArea/handle");
+  leaders.aiFaceImage1 = ImageIn(root, "top/leaderBar/ai1/handleArea/handle");
+  leaders.aiFaceImage2 = ImageIn(root, "top/leaderBar/ai2/handleArea/handle");
 }
 
 void BuildOverlays(engine::Scene& scene) {
@@ -75,6 +122,15 @@ void BuildUserInterface(engine::Scene& scene) {
   auto& results = MakePanel<LevelCompletedUi>(scene, t, canvas, "LevelCompletedUi", "results.json");
   auto& bonusFinish = MakePanel<BonusFinishUi>(scene, t, canvas, "BonusFinishUi", "bonus_finish.json");
   auto& settings = MakePanel<SettingsPanel>(scene, t, canvas, "SettingsPanel", "settings.json");
+
+  search.Bind();
+  hud.Bind();
+  AddLeaderBar(hud);
+  results.Bind();
+  results.progressBarScript = AddSeasonBar(scene, t, results.root->Find("season"));
+  bonusLoading.Bind();
+  bonusFinish.Bind();
+  AddSeasonBar(scene, t, menu.root->Find("progressBar"));
 
   auto& store = scene.CreateObject("StoreManager", &t).AddComponent<StoreManager>();
   store.root = menu.root->Find("store");

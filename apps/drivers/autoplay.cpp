@@ -27,7 +27,7 @@
 #include "engine/ui/event_trigger.h"
 #include "engine/ui/ui_system.h"
 #include "ui/main_menu_ui.h"
-#include "ui/stand_in_panels.h"
+#include "ui/level_completed_ui.h"
 #include "ui/ui_manager.h"
 
 AutoplayArgs ExtractAutoplayArgs(std::vector<std::string>& args, std::vector<std::string>& errors) {
@@ -90,6 +90,44 @@ void RaceAutoplay::Start() {
   SeasonManager& seasons = SeasonManager::Instance();
   result_ = seasons.OnGameFinishProcessed.Subscribe([this](LevelPtr level, int rank) { OnResult(level, rank); });
   season_ = seasons.OnSeasonCompleted.Subscribe([this](int season) { OnSeasonCompleted(season); });
+  panel_ = GameUI::UiManager::OnPanelShown.Subscribe([this](GameUI::UiPanelType panel) { OnPanelShown(panel); });
+}
+
+namespace {
+
+const char* PanelName(GameUI::UiPanelType panel) {
+  switch (panel) {
+    case GameUI::UiPanelType::MainPanel: return "MainPanel";
+    case GameUI::UiPanelType::SearchPanel: return "SearchPanel";
+    case GameUI::UiPanelType::BonusLoading: return "BonusLoading";
+    case GameUI::UiPanelType::GamePlay: return "GamePlay";
+    case GameUI::UiPanelType::LevelCompleted: return "LevelCompleted";
+    case GameUI::UiPanelType::BonusCompleted: return "BonusCompleted";
+    case GameUI::UiPanelType::Settings: return "Settings";
+    case GameUI::UiPanelType::Previous: break;
+  }
+  return "Previous";
+}
+
+}  // namespace
+
+void RaceAutoplay::OnPanelShown(GameUI::UiPanelType panel) {
+  if (finished_) return;
+  Emit("screen_shown", fmt::format("\"panel\":\"{}\"", PanelName(panel)));
+}
+
+void RaceAutoplay::EmitResultButtons() {
+  GameUI::UiManager* ui = GameUI::UiManager::Instance.Get();
+  GameUI::LevelCompletedUi* results = ui ? ui->levelCompletedUi.Get() : nullptr;
+  if (!results) return;
+  nlohmann::json buttons = nlohmann::json::array();
+  for (auto [name, button] : {std::pair{"NextLevel", results->nextLevelButton},
+                              std::pair{"CompleteSeason", results->completeSeasonButton},
+                              std::pair{"TryAgain", results->tryAgainButton},
+                              std::pair{"TryAgainWithVideo", results->tryAgainWithVideoButton},
+                              std::pair{"Exit", results->exitButton}})
+    if (button && button->Owner().ActiveInHierarchy()) buttons.push_back(name);
+  Emit("result_buttons", fmt::format("\"buttons\":{}", buttons.dump()));
 }
 
 void RaceAutoplay::Update() {
@@ -261,8 +299,11 @@ void RaceAutoplay::OnResult(LevelPtr level, int rank) {
   // Reading the result screen, then pressing its button.
   StartRoutine([](engine::Ref<RaceAutoplay> me, UserActionOnFinish pick) -> engine::Routine {
     co_await engine::Seconds(kResultScreen);
+    // The buttons come once the season bar has filled: the panel's own timing.
+    co_await engine::Until([me] { return !me.Get() || me.Get()->ResultButtonsShown(); });
     RaceAutoplay* autoplay = me.Get();
     if (!autoplay || autoplay->finished_) co_return;
+    autoplay->EmitResultButtons();
     if (pick == UserActionOnFinish::CompleteSeason || pick == UserActionOnFinish::Exit) {
       autoplay->phase_ = Phase::WaitingForMenu;
       autoplay->phaseTime_ = 0.0f;
@@ -308,11 +349,33 @@ void RaceAutoplay::OnVideoClosedWithoutReward() {
   }(self));
 }
 
+bool RaceAutoplay::ResultButtonsShown() const {
+  GameUI::UiManager* ui = GameUI::UiManager::Instance.Get();
+  GameUI::LevelCompletedUi* results = ui ? ui->levelCompletedUi.Get() : nullptr;
+  return !results || results->ButtonsShown();
+}
+
 void RaceAutoplay::PressResultButton(UserActionOnFinish pick) {
   GameUI::UiManager* ui = GameUI::UiManager::Instance.Get();
   GameUI::LevelCompletedUi* results = ui ? ui->levelCompletedUi.Get() : nullptr;
   if (!results) return;
-  engine::ui::Button* button = pick == UserActionOnFinish::Exit ? results->exitButton : results->continueButton;
+  auto shown = [](engine::ui::Button* b) { return b && b->Owner().ActiveInHierarchy() ? b : nullptr; };
+  engine::ui::Button* button = nullptr;
+  switch (pick) {
+    case UserActionOnFinish::NextLevel: button = shown(results->nextLevelButton); break;
+    case UserActionOnFinish::CompleteSeason: button = shown(results->completeSeasonButton); break;
+    case UserActionOnFinish::TryAgain:
+      button = shown(results->tryAgainButton);
+      if (!button) button = shown(results->tryAgainWithVideoButton);
+      break;
+    default: break;
+  }
+  // A choice the screen does not offer falls back to the way out, which it always offers.
+  if (!button) {
+    button = shown(results->exitButton);
+    phase_ = Phase::WaitingForMenu;
+    phaseTime_ = 0.0f;
+  }
   if (button) PressAt(button->Owner());
 }
 

@@ -22,6 +22,7 @@
 #include "drivers/move_trace.h"
 #include "drivers/swing_tapper.h"
 #include "engine/scene/component.h"
+#include "ui/ui_panel_type.h"
 
 namespace engine {
 class ScriptedInput;
@@ -85,6 +86,9 @@ class RaceAutoplay : public engine::Component {
   void PressAt(const engine::ui::Element& control);
   /// The result screen's exit button for Exit, its button for the natural choice otherwise.
   void PressResultButton(UserActionOnFinish pick);
+  bool ResultButtonsShown() const;
+  void EmitResultButtons();
+  void OnPanelShown(GameUI::UiPanelType panel);
   void BeginRace();
   void HoldFinger();
   /// Puts the finger down or lifts it (nothing when it already is).
@@ -113,6 +117,6 @@ class RaceAutoplay : public engine::Component {
   int goldBefore_ = 0;
   int aiPowerBefore_ = 0;
   int levelIdOfSeason_ = -1;
-  engine::Subscription searching_, result_, season_, videoClosed_;
+  engine::Subscription searching_, result_, season_, videoClosed_, panel_;
   engine::ScriptedInput* script_ = nullptr;
 };

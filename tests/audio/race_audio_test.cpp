@@ -118,9 +118,13 @@ TEST_F(RecordedRace, TheCountdownFootstepsAndFinishAreHeardAndNothingClips) {
 
   // With the music off, the menu before the search is silent; each countdown beep, the start
   // sound, the running and the fanfare are not.
-  EXPECT_EQ(r.Rms(0.0, start_ - 2.0), 0.0) << "sound before the search began";
-  for (double beep : {1.5, 1.0, 0.5}) EXPECT_GT(r.Rms(start_ - beep, start_ - beep + 0.15), 1000.0) << "beep " << beep;
-  EXPECT_GT(r.Rms(start_, start_ + 0.3), 1000.0) << "the start sound";
+  // The countdown shows 3, 2, 1 and GO for 0.75 s each; the race starts as GO ends.
+  EXPECT_EQ(r.Rms(0.0, start_ - 3.5), 0.0) << "sound before the search began";
+  // Each picture lasts its 0.75 s from the frame it shows, so the beeps lead the start by up to
+  // a frame per picture more.
+  for (double beep : {3.0, 2.25, 1.5})
+    EXPECT_GT(r.Rms(start_ - beep - 0.08, start_ - beep + 0.1), 1000.0) << "beep " << beep;
+  EXPECT_GT(r.Rms(start_ - 0.8, start_ - 0.5), 1000.0) << "the start sound, with GO";
   EXPECT_GT(r.Rms(start_ + 2.0, finish_ - 2.0), 300.0) << "footsteps while running";
   EXPECT_GT(r.Rms(finish_, finish_ + 1.5), 2000.0) << "the fanfare";
   EXPECT_GE(crossings_, 1);

@@ -1,5 +1,7 @@
 // The panel manager and the menu as the game assembles them: panel switching, the nickname field,
 // the store buttons, the terms overlay and a tap on the menu starting a race.
+#include "ui/game_play_ui.h"
+#include "ui/searching_ui.h"
 #include "ui/ui_manager.h"
 
 #include <gtest/gtest.h>
@@ -123,7 +125,12 @@ TEST_F(UiManagerTest, ATapOnTheMenuStartsTheSearchAndTheCountdownStartsTheRace) 
   Tap({540, 700});
   EXPECT_EQ(Ui().CurrentPanel(), UiPanelType::SearchPanel);
   EXPECT_FALSE(race->isGameStarted);
-  Step(static_cast<int>((GameUI::SearchingUi::kSearchSeconds + 3 * GameUI::GamePlayUi::kStepSeconds) * 60) + 10);
+  // The search waits 0.5 to 0.8 s twice per opponent and 0.8 s at the end; four pictures of
+  // 0.75 s count down.
+  const int opponents = race->GetActivePlayerCount() - 1;
+  const float longest = opponents * 2 * GameUI::SearchingUi::kMaxWait + GameUI::SearchingUi::kFinalWait +
+                        4 * GameUI::GamePlayUi::kStepSeconds;
+  Step(static_cast<int>(longest * 60) + 10);
   EXPECT_EQ(Ui().CurrentPanel(), UiPanelType::GamePlay);
   EXPECT_TRUE(race->isGameStarted);
 }

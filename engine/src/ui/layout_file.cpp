@@ -9,6 +9,7 @@
 #include "engine/ui/input_field.h"
 #include "engine/ui/scroll_view.h"
 #include "engine/ui/slider.h"
+#include "engine/ui/sprite_file.h"
 #include "engine/ui/text.h"
 #include "engine/ui/toggle.h"
 
@@ -44,8 +45,8 @@ void ReadRect(RecordReader& r, RectTransform& rect) {
 }
 
 void ReadImage(RecordReader& r, ImageDef& d) {
-  if (r.Optional("sprite", d.sprite) && !BuiltInSprite(d.sprite))
-    r.Fail("sprite", "is not one of White, Rounded, Circle, Pill");
+  if (r.Optional("sprite", d.sprite) && !FindSprite(d.sprite))
+    r.Fail("sprite", "is not one of White, Rounded, Circle, Pill, nor a picture content/ui/pictures/" + d.sprite + ".png");
   r.Optional("color", d.color);
   r.Enum("type", d.type, {{"Simple", ImageType::Simple}, {"Sliced", ImageType::Sliced}, {"Filled", ImageType::Filled}},
          Presence::Optional);
@@ -186,7 +187,7 @@ Element& Instantiate(const ElementDef& d, Element& parent) {
   if (d.group) e.SetGroup(*d.group);
   if (d.image) {
     Image& image = e.AddImage();
-    if (!d.image->sprite.empty()) image.SetSprite(BuiltInSprite(d.image->sprite));
+    if (!d.image->sprite.empty()) image.SetSprite(FindSprite(d.image->sprite));
     image.SetColor(d.image->color);
     image.SetType(d.image->type);
     image.SetFillMethod(d.image->fillMethod);

@@ -21,7 +21,7 @@ namespace engine::ui {
 class Element;
 
 struct ImageDef {
-  std::string sprite;  // a built-in picture; empty = plain colour
+  std::string sprite;  // a built-in picture or one in content/ui/pictures; empty = plain colour
   Color color = Color::White();
   ImageType type = ImageType::Simple;
   FillMethod fillMethod = FillMethod::Horizontal;
