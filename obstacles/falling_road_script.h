@@ -1,7 +1,7 @@
 #pragma once
-// A road that collapses part by part after a racer steps on it. The road adds its own animation:
-// every part (the root's children from index 3 on; 0 to 2 are its trigger and rails) trembles from
-// the start, holds for 0.45 time units after the collapse begins (each further part 0.2 later)
+// A road that collapses piece by piece after a racer steps on it. The road adds its own animation:
+// every piece (the root's children from index 3 on; 0 to 2 are its trigger and rails) trembles from
+// the start, holds for 0.45 time units after the collapse begins (each further piece 0.2 later)
 // and then drops 5 units in one time unit. The level's start and the stage (after a fall that
 // took a racer down) put it back.
 
@@ -14,7 +14,7 @@ class AnimationScript;
 
 class FallingRoadScript : public StageFallingRoad {
  public:
-  /// The first child that is a road part.
+  /// The first child that is a road piece.
   static constexpr int kFirstPart = 3;
 
   void StartFalling(StageRacer* triggeredActor) override;

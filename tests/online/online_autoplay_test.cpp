@@ -15,27 +15,18 @@
 
 #include "support/reference_backend.h"
 
+#include "support/app_run.h"
+
 #ifndef RACE_APP
 #error RACE_APP must name the race executable
 #endif
 
 namespace {
 
-struct AppRun {
-  std::string output;
-  int status = -1;
-};
+using testsupport::AppRun;
 
 AppRun RunRace(const std::string& args) {
-  AppRun run;
-  std::string command = std::string(RACE_APP) + " " + args + " 2>&1";
-  std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
-  if (!pipe) return run;
-  std::array<char, 4096> buffer{};
-  size_t n;
-  while ((n = fread(buffer.data(), 1, buffer.size(), pipe.get())) > 0) run.output.append(buffer.data(), n);
-  run.status = pclose(pipe.release());
-  return run;
+  return testsupport::RunCommand(std::string(RACE_APP) + " " + args + " 2>&1");
 }
 
 // The game's trace: its JSON lines, in order.

@@ -1,0 +1,30 @@
+#pragma once
+// Runs a built executable of the project as a user would, and keeps what it printed and its exit
+// status, for the tests that play the game end to end.
+
+#include <array>
+#include <cstdio>
+#include <memory>
+#include <string>
+
+namespace testsupport {
+
+struct AppRun {
+  std::string output;
+  int status = -1;
+};
+
+/// Runs `command` through the shell (the tests build it from their own constant paths and
+/// arguments) and reads its standard output to the end.
+inline AppRun RunCommand(const std::string& command) {
+  AppRun run;
+  std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
+  if (!pipe) return run;
+  std::array<char, 4096> buffer{};
+  size_t n;
+  while ((n = fread(buffer.data(), 1, buffer.size(), pipe.get())) > 0) run.output.append(buffer.data(), n);
+  run.status = pclose(pipe.release());
+  return run;
+}
+
+}  // namespace testsupport
