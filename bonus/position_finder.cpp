@@ -113,6 +113,7 @@ void PositionFinder::SetStartPositions() {
   // Racers without a slot sit the level out.
   for (size_t i = placed; i < players.size(); ++i) players[i].playerState = State::died;
   GoNextSpawnPosition();
+  PutCrowdOnCameraStage();
   RaceEvents::OnBonusSection.Invoke(BonusSection{0, Survivors(), static_cast<int>(players.size())});
 }
 
@@ -244,6 +245,14 @@ void PositionFinder::CheckComplate() {
   RaceEvents::OnBonusSection.Invoke(BonusSection{sectionsDone_, Survivors(), static_cast<int>(players.size())});
   StartRoutine(WaitAllPlayersToFinish());
   GoNextSpawnPosition();
+  PutCrowdOnCameraStage();
+}
+
+// The racers' stage is the one their section crosses, so that the stage's rules and the
+// knock-down notices name it; the driver, not the track, moves them, so no distance is kept.
+void PositionFinder::PutCrowdOnCameraStage() {
+  for (BonucActor& a : players)
+    if (ActorControllerBase* actor = a.actor.Get()) actor->CurrentStageIndex = cameraIndex;
 }
 
 engine::Routine PositionFinder::WaitAllPlayersToFinish() {

@@ -91,6 +91,7 @@ class PositionFinder : public engine::Component {
   engine::Routine WaitAllPlayersToFinish();
   engine::Routine WaitLevelComplate();
   void Report(int survivors);
+  void PutCrowdOnCameraStage();
   int Survivors() const;
 
   engine::Subscription levelInitialized_, knockOut_;
