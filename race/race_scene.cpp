@@ -34,6 +34,7 @@
 #include "race/race_particles.h"
 #include "race/race_scenery.h"
 #include "race/racer_builder.h"
+#include "race/racer_shadow.h"
 #include "race/racer_scene_loader.h"
 #include "race/touch_manager.h"
 #include "util/shake.h"
@@ -115,6 +116,8 @@ void BuildRaceScene(engine::Scene& scene, const RaceSceneOptions& options) {
   auto& levels = scene.CreateObject("LevelManager").AddComponent<LevelManager>();
   levels.templates = StageLibrary::Load(scene, content);
   ObstacleAssembly::AttachAll(levels.templates);
+  for (const auto& stage : levels.templates.stages)
+    if (StageScript* s = stage.Get(); s && s->obstacle) RacerShadow::AddToObstacles(s->Owner(), *s->obstacle);
   ObstacleAssembly::AddSceneObjects(scene);
   for (const auto& stage : levels.templates.stages)
     if (StageScript* s = stage.Get()) Anims::RopeSpawn::AttachAll(s->Owner());
