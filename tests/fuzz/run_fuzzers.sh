@@ -4,13 +4,14 @@
 # when any target found a crash, a hang (an input running over 10 s), a leak or an error.
 #   tests/fuzz/run_fuzzers.sh 5           the short run of ./check
 #   tests/fuzz/run_fuzzers.sh 600 4       the long run: ten minutes per target, four at a time
-# New inputs collect in build/fuzz/corpus/<target>, findings in build/fuzz/findings/.
+# The targets come from RACE_FUZZ_BUILD (default build/fuzz, the `fuzz` preset; ./check uses
+# build/check); new inputs collect in its corpus/<target>, findings in its findings/.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 seconds=${1:?usage: run_fuzzers.sh SECONDS [PARALLEL]}
 parallel=${2:-$(nproc)}
-bin=build/fuzz/tests/fuzz
-out=build/fuzz
+out=${RACE_FUZZ_BUILD:-build/fuzz}
+bin=$out/tests/fuzz
 mkdir -p "$out/corpus" "$out/findings" "$out/logs" "$out/seeds"
 
 # Seeds that are not files of content/.

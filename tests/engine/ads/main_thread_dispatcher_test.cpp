@@ -33,7 +33,9 @@ TEST(MainThreadDispatcher, TicketsRunWhenDueInReservationOrderWhateverOrderTheyW
   auto second = dispatcher.Reserve(1.0);
   auto later = dispatcher.Reserve(5.0);
   // Answered backwards, each from its own thread.
-  for (auto [ticket, value] : {std::pair{later, 3}, {second, 2}, {first, 1}}) {
+  for (auto answer : {std::pair{later, 3}, {second, 2}, {first, 1}}) {
+    auto ticket = answer.first;  // clang 14 cannot capture structured bindings
+    int value = answer.second;
     std::thread([&, ticket, value] {
       MainThreadDispatcher::Answering answering(dispatcher, ticket);
       dispatcher.Post([&order, value] { order.push_back(value); });
