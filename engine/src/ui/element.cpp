@@ -94,11 +94,14 @@ void Element::SetTransform(const RectTransform& rect) {
   Invalidate();
 }
 void Element::SetAnchors(Vec2 min, Vec2 max) {
+  // Sliders set their fill's anchors every frame; the same anchors need no new layout.
+  if (rect_.anchorMin == min && rect_.anchorMax == max) return;
   rect_.anchorMin = min;
   rect_.anchorMax = max;
   Invalidate();
 }
 void Element::SetPivot(Vec2 pivot) {
+  if (rect_.pivot == pivot) return;
   rect_.pivot = pivot;
   Invalidate();
 }

@@ -54,7 +54,9 @@ TEST_F(CanvasLayoutTest, LaysOutAgainOnlyAfterAChange) {
   canvas_->UpdateLayout();
   uint64_t count = canvas_->LayoutCount();
   EXPECT_FALSE(canvas_->UpdateLayout());
-  e.SetAnchoredPosition({0, 0});  // the same value: no change
+  e.SetAnchoredPosition({0, 0});  // the same values: no change
+  e.SetAnchors(e.Transform().anchorMin, e.Transform().anchorMax);
+  e.SetPivot(e.Transform().pivot);
   EXPECT_FALSE(canvas_->UpdateLayout());
   e.SetAnchoredPosition({5, 0});
   EXPECT_TRUE(canvas_->UpdateLayout());
