@@ -6,10 +6,11 @@
 //                        batching, instance data: the draw list, timed
 //                        alone in CPU time)                                  <= 100 us
 //     "draws"            draw calls per frame (reported)
-//   BM_WindowFrameThreeRacers  a whole frame of a three-racer race at the phone's full
-//                      1080 x 1920, simulation, drawing and the wait for the frame to reach the
-//                      pixels, in real time: the window's frame rate ("fps"; goal 60, reported,
-//                      since a loaded machine's software renderer cannot promise it)
+//   BM_WindowFrameThreeRacers/100  a whole frame of a three-racer race at the phone's full
+//                      1080 x 1920 (/50: half of each side), simulation, drawing and the wait for
+//                      the frame to reach the pixels, in real time: the window's frame rate
+//                      ("fps"; goal 60, reported, since a loaded machine's software renderer
+//                      cannot promise it) and the main thread's share ("main thread ms")
 // Skips without a GL context.
 
 #include <benchmark/benchmark.h>
@@ -135,7 +136,7 @@ BENCHMARK(BM_GameLevelSubmit)->Unit(benchmark::kMicrosecond)->Iterations(300);
 
 void BM_WindowFrameThreeRacers(benchmark::State& state) {
   engine::Log::SetFilter(engine::LogLevel::Error);
-  DrawnGame game(1.0f, 2);
+  DrawnGame game(static_cast<float>(state.range(0)) / 100.0f, 2);
   GamePlayManager* race = GamePlayManager::Instance.Get();
   if (!game.ok || !race || race->GetActivePlayerCount() != 3) {
     state.SkipWithError(("no three-racer race drawn through the offscreen driver " + game.error).c_str());
@@ -152,6 +153,8 @@ void BM_WindowFrameThreeRacers(benchmark::State& state) {
   state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
   state.counters["draws"] = game.Renderer().Stats().drawCalls;
 }
-BENCHMARK(BM_WindowFrameThreeRacers)->Unit(benchmark::kMillisecond)->Iterations(240)->UseRealTime();
+// At the full size, and at half the size (a quarter of the pixels), which tells the cost of
+// filling pixels from the cost of everything else.
+BENCHMARK(BM_WindowFrameThreeRacers)->Arg(100)->Arg(50)->Unit(benchmark::kMillisecond)->Iterations(240)->UseRealTime();
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -21,6 +22,7 @@
 #include "engine/render/camera.h"
 #include "engine/render/material.h"
 #include "engine/render/mesh_renderer.h"
+#include "engine/render/particle_system.h"
 #include "engine/render/platform.h"
 #include "engine/scene/game_object.h"
 #include "engine/store/key_value_store.h"
@@ -29,7 +31,10 @@
 #include "levels/stage_script.h"
 #include "race/actor_controller_base.h"
 #include "race/character_base.h"
+#include "race/finish_celebration.h"
 #include "race/game_play_manager.h"
+#include "race/camera_boom.h"
+#include "race/race_rules.h"
 #include "race/race_scene.h"
 
 namespace {
@@ -92,31 +97,37 @@ std::string LevelTune(const Level& level) {
   return info;
 }
 
+// One seeded race of `level` as the executable plays it, `eachFrame` called after every frame.
+// False when the race did not end.
+bool PlayRace(const Level& level, const std::function<void()>& eachFrame) {
+  engine::Random::InitState(7);
+  engine::Prefs::Install(engine::KeyValueStore::Open(std::string(engine::KeyValueStore::kInMemory)));
+  FirebaseController::RestoreInitialValues();
+  engine::Engine engine{engine::EngineConfig{}};
+  engine::AddHeadlessSystems(engine);
+  GameStartOptions options;
+  options.tunes = {"BonusLevelOn=0", LevelTune(level), "LevelList=301"};
+  AutoplayOptions autoplay;
+  autoplay.seasons = 1;
+  autoplay.maxRaces = 1;
+  bool done = false;
+  autoplay.onFinished = [&done](bool, const std::string&) { done = true; };
+  LoadGameScene(engine.GetScene(), options, [autoplay](engine::Scene& scene) {
+    scene.CreateObject("Autoplay").AddComponent<RaceAutoplay>(autoplay);
+  });
+  for (int i = 0; i < 400 * 60 && !done; ++i) {
+    engine.RunFrame();
+    eachFrame();
+  }
+  engine.GetScene().Clear();
+  return done;
+}
+
 class RaceCamera : public ::testing::TestWithParam<Level> {
  protected:
   Tally Play(const Level& level) {
-    engine::Random::InitState(7);
-    engine::Prefs::Install(engine::KeyValueStore::Open(std::string(engine::KeyValueStore::kInMemory)));
-    FirebaseController::RestoreInitialValues();
     Tally tally;
-    engine::Engine engine{engine::EngineConfig{}};
-    engine::AddHeadlessSystems(engine);
-    GameStartOptions options;
-    options.tunes = {"BonusLevelOn=0", LevelTune(level), "LevelList=301"};
-    AutoplayOptions autoplay;
-    autoplay.seasons = 1;
-    autoplay.maxRaces = 1;
-    bool done = false;
-    autoplay.onFinished = [&done](bool, const std::string&) { done = true; };
-    LoadGameScene(engine.GetScene(), options, [autoplay](engine::Scene& scene) {
-      scene.CreateObject("Autoplay").AddComponent<RaceAutoplay>(autoplay);
-    });
-    for (int i = 0; i < 400 * 60 && !done; ++i) {
-      engine.RunFrame();
-      Look(tally);
-    }
-    EXPECT_TRUE(done) << "the race did not end";
-    engine.GetScene().Clear();
+    EXPECT_TRUE(PlayRace(level, [&tally] { Look(tally); })) << "the race did not end";
     return tally;
   }
 
@@ -161,5 +172,61 @@ INSTANTIATE_TEST_SUITE_P(EveryStage, RaceCamera,
                                            Level{"walls beam cannon bends", {15, 16, 17, 21, 22}},
                                            Level{"double hammers crossfire ladder bend", {23, 24, 14, 18}}),
                          [](const ::testing::TestParamInfo<Level>& info) { return "Level" + std::to_string(info.index); });
+
+// The end of a race: the player stands on the block of its place (the top one for a win) facing
+// down the track, the camera has swung round in front of it and still shows all of it, and an
+// opponent who finished stands on another block.
+TEST(FinishPodium, ThePlayerStandsOnTheBlockOfItsPlaceInFrontOfTheCamera) {
+  const Level level{"hammers and cannons", {2, 5}};
+  bool checked = false;
+  int framesAfter = -1;
+  int playerBlock = -1, opponentBlock = -1, rank = 0, field = 0;
+  float blockGap = 99.0f, facing = -2.0f;
+  bool inShot = false, inView = false;
+  int confetti = 0;
+  ASSERT_TRUE(PlayRace(level, [&] {
+    GamePlayManager* race = GamePlayManager::Instance.Get();
+    ActorControllerBase* player = race && !race->actors.empty() ? race->actors.front().Get() : nullptr;
+    if (checked || !player || !player->IsLevelCompleted) return;
+    StageScript* finish = player->CurrentStage();
+    if (!finish || !finish->finalStage || player->CurrentDistanceInStage() < finish->StageLength() - 0.05f) return;
+    if (++framesAfter < 100) return;  // the hop and the swing are over
+    checked = true;
+    engine::Scene& scene = race->GetScene();
+    auto* podium = scene.FindObjectOfType<FinishCelebration>();
+    ASSERT_NE(podium, nullptr);
+    playerBlock = podium->BlockOf(*player);
+    rank = race_rules::RankOf(race->GetFinishedPlayers(), engine::Ref<ActorControllerBase>(player));
+    field = race->GetActivePlayerCount();
+    for (size_t i = 1; i < race->actors.size(); ++i)
+      if (ActorControllerBase* ai = race->actors[i].Get(); ai && ai->IsLevelCompleted)
+        opponentBlock = podium->BlockOf(*ai);
+    engine::GameObject* top = scene.Find("Podium " + std::to_string(rank));
+    engine::Vec3 body = player->SelectedCharacter()->InnerBody()->GetTransform().Position();
+    if (top) {
+      engine::Vec3 t = top->GetTransform().Position();
+      blockGap = engine::Vec3{body.x - t.x, body.y - (t.y + 0.5f * top->GetTransform().LossyScale().y), body.z - t.z}.Magnitude();
+    }
+    engine::Camera* camera = race->gameCamera.Get();
+    facing = engine::Dot(player->GetTransform().Forward(), -camera->GetTransform().Forward());
+    inShot = camera->GetTransform().Parent()->Owner().GetComponent<CameraBoom>()->InShot();
+    inView = OnScreen(*camera, body);
+    if (engine::GameObject* p = scene.Find("Confetti"))
+      if (auto* system = p->GetComponent<engine::ParticleSystem>()) confetti = system->ParticleCount();
+  }));
+  ASSERT_TRUE(checked) << "the player never crossed the finish line";
+  ASSERT_GE(rank, 1);
+  EXPECT_EQ(playerBlock, rank);
+  EXPECT_LT(blockGap, 0.3f) << "the player's body on top of its block";
+  EXPECT_GT(facing, 0.5f) << "the player faces the camera";
+  EXPECT_TRUE(inShot);
+  EXPECT_TRUE(inView);
+  if (race_rules::FinishIsCelebrated(rank, field)) {
+    EXPECT_GT(confetti, 0);
+  }
+  if (opponentBlock >= 0) {
+    EXPECT_NE(opponentBlock, playerBlock) << "one racer to a block";
+  }
+}
 
 }  // namespace

@@ -260,7 +260,7 @@ void GlRenderer::DrawCamera(const Camera& cam, const Viewport& vp) {
   boundMaterial_ = nullptr;
   boundSprite_ = nullptr;
   viewProj_ = cam.ProjectionMatrix(aspect) * cam.ViewMatrix();
-  if (cam.clear == CameraClear::Skybox && RenderSettings::Skybox()) DrawSky(cam, aspect);
+  bool sky = cam.clear == CameraClear::Skybox && RenderSettings::Skybox();
 
   list_.Build(cam, aspect);
   const auto& inst = list_.Instances();
@@ -282,7 +282,17 @@ void GlRenderer::DrawCamera(const Camera& cam, const Viewport& vp) {
   }
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LEQUAL);
-  for (const Batch& b : list_.Batches()) DrawBatch(b, cam);
+  // The sky goes between the opaque and the see-through draws, at the far plane: its clouds are
+  // the costliest pixels of a frame on a software renderer, and the depth test now spares every
+  // pixel the scenery already covers (most of a race view), where drawing it first paid for all.
+  for (const Batch& b : list_.Batches()) {
+    if (sky && b.transparent) {
+      DrawSky(cam, aspect);
+      sky = false;
+    }
+    DrawBatch(b, cam);
+  }
+  if (sky) DrawSky(cam, aspect);
   glDisable(GL_BLEND);
   glDepthMask(GL_TRUE);
 
@@ -313,13 +323,16 @@ void GlRenderer::DrawSky(const Camera& cam, float aspect) {
   glUniform3f(p.camForward, f.x, f.y, f.z);
   float t = cam.projection == CameraProjection::Perspective ? std::tan(cam.fieldOfView * 0.5f * kDeg2Rad) : 0.0f;
   glUniform2f(p.tanHalf, t * aspect, t);
-  glDisable(GL_DEPTH_TEST);
+  // Only where nothing was drawn: the cleared depth (1) equals the sky's, at the far plane.
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LEQUAL);
   glDepthMask(GL_FALSE);
   glDisable(GL_BLEND);
   glDisable(GL_CULL_FACE);
   glBindVertexArray(skyVao_);
   glDrawArrays(GL_TRIANGLES, 0, 3);
   glDepthMask(GL_TRUE);
+  bound_ = nullptr;  // the batches after it bind their own program again
   ++stats_.drawCalls;
 }
 
