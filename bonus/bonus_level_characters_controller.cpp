@@ -50,6 +50,10 @@ void BonusLevelCharactersController::Start() {
 
 void BonusLevelCharactersController::OnLevelInitialized(bool bonus) {
   if (engine::Camera* camera = bonusCamera.Get()) camera->SetEnabled(bonus);
+  // The crowd races nobody: the HUD's leader bar (fed only in normal races) stays away.
+  if (GameUI::UiManager* ui = GameUI::UiManager::Instance.Get())
+    if (GameUI::GamePlayUi* hud = ui->gamePlayUi.Get())
+      if (engine::ui::Element* leaders = hud->root ? hud->root->Find("top/leaderBar") : nullptr) leaders->SetActive(!bonus);
   if (!bonus) return;
   for (const auto& ref : allActors)
     if (ActorControllerBase* actor = ref.Get()) {

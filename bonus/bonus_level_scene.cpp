@@ -10,6 +10,7 @@
 #include "engine/scene/transform.h"
 #include "race/game_play_manager.h"
 #include "race/racer_builder.h"
+#include "util/shake.h"
 
 std::string BonusCrowdPath(const std::string& contentRoot) { return contentRoot + "/bonus/crowd.json"; }
 
@@ -48,6 +49,7 @@ BonusLevelCharactersController& BuildBonusLevel(engine::Scene& scene, const Bonu
   engine::GameObject& rig = scene.CreateObject("Bonus Camera Rig", &level.GetTransform());
   engine::GameObject& cameraObject = scene.CreateObject("Bonus Camera", &rig.GetTransform());
   auto& camera = cameraObject.AddComponent<engine::Camera>();
+  cameraObject.AddComponent<ToolScripts::Shake>();
   characters.bonusCamera = &camera;
   if (GamePlayManager* race = GamePlayManager::Instance.Get()) {
     race->bonusLevelCamera = &camera;

@@ -390,7 +390,8 @@ void GamePlayManager::UpdateCameraData(bool isBonusLevel) {
 }
 
 void GamePlayManager::ShakeCamera(float intensity, float time) {
-  engine::Camera* camera = gameCamera.Get();
+  // The camera that draws shakes: on the bonus level the game camera is off with the player.
+  engine::Camera* camera = CurrentLevelIsBonus() ? bonusLevelCamera.Get() : gameCamera.Get();
   if (!camera) return;
   if (auto* shake = camera->GetComponent<ToolScripts::Shake>()) shake->ShakeTrigger(time, intensity, {});
 }

@@ -144,14 +144,15 @@ void BuildRaceScene(engine::Scene& scene, const RaceSceneOptions& options) {
   } else {
     engine::Log::Warning("BuildRaceScene: the racer file has no player racer; the race has no camera");
   }
-  BuildBonusLevel(scene, LoadBonusCrowdOrDefault(BonusCrowdPath(content)), racers, controller.controller);
+  const std::string crowd = options.bonusCrowdPath.empty() ? BonusCrowdPath(content) : options.bonusCrowdPath;
+  BuildBonusLevel(scene, LoadBonusCrowdOrDefault(crowd), racers, controller.controller);
 }
 
 void LoadGameScene(engine::Scene& scene, const GameStartOptions& options,
-                   std::function<void(engine::Scene&)> extras) {
-  scene.RegisterScene("Game", [options, extras = std::move(extras)](engine::Scene& s) {
+                   std::function<void(engine::Scene&)> extras, RaceSceneOptions race) {
+  scene.RegisterScene("Game", [options, extras = std::move(extras), race](engine::Scene& s) {
     BuildGameScene(s, options);
-    BuildRaceScene(s);
+    BuildRaceScene(s, race);
     if (extras) extras(s);
   });
   scene.LoadScene("Game");

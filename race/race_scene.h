@@ -1,6 +1,7 @@
 #pragma once
 // The race's part of the game scene: the level builder with the authored stage templates, the
-// racers (the player first), the touch manager, and the game camera on its rig below the player.
+// racers (the player first), the touch manager, the game camera on its rig below the player, and
+// the bonus level's crowd (bonus/bonus_level_scene.h).
 // The race manager is handed its racers and camera here. Call after the game's start-up objects
 // exist (the race manager among them).
 
@@ -16,6 +17,8 @@ class Scene;
 struct RaceSceneOptions {
   /// Content folder with stages/, racers/ and animators/; empty = the source tree's.
   std::string contentRoot;
+  /// The bonus level's crowd file; empty = bonus/crowd.json of the content folder.
+  std::string bonusCrowdPath;
 };
 
 void BuildRaceScene(engine::Scene& scene, const RaceSceneOptions& options = {});
@@ -24,4 +27,4 @@ void BuildRaceScene(engine::Scene& scene, const RaceSceneOptions& options = {});
 /// race scene, then whatever `extras` adds: an autoplay, a menu stand-in, ...) and loads it at
 /// the end of the frame.
 void LoadGameScene(engine::Scene& scene, const GameStartOptions& options,
-                   std::function<void(engine::Scene&)> extras = {});
+                   std::function<void(engine::Scene&)> extras = {}, RaceSceneOptions race = {});

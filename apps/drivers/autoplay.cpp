@@ -350,7 +350,7 @@ void RaceAutoplay::OnBonusResult(int survivors) {
   phaseTime_ = 0.0f;
   // Reading the bonus result, then leaving for the menu (a replay would need a video each time).
   StartRoutine([](engine::Ref<RaceAutoplay> me) -> engine::Routine {
-    co_await engine::Seconds(kResultScreen);
+    co_await engine::Seconds(kBonusResultScreen);
     RaceAutoplay* autoplay = me.Get();
     if (!autoplay || autoplay->finished_) co_return;
     GameUI::UiManager* ui = GameUI::UiManager::Instance.Get();

@@ -64,6 +64,8 @@ class RaceAutoplay : public engine::Component {
   static constexpr int kRacesPerSeason = 50;
   /// Seconds spent reading a result screen before pressing its button.
   static constexpr float kResultScreen = 1.0f;
+  /// Seconds spent on the bonus result: the gold, and the survivors dancing behind it.
+  static constexpr float kBonusResultScreen = 3.0f;
   /// Chance that the player hesitates once in a race, and for how long (seconds).
   static constexpr float kHesitationChance = 0.4f;
   static constexpr float kMinHesitation = 0.5f;

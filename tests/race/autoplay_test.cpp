@@ -1,6 +1,6 @@
-// Whole seasons played by the `race` executable's autoplay, bonus levels included: the run ends,
-// the trace shows the season rules holding race by race, and a second run with the same seed
-// prints the same trace.
+// Whole seasons played by the `race` executable's autoplay: the run ends, the trace shows the
+// season rules holding race by race and the bonus level played through, and a second run with the
+// same seed prints the same trace.
 
 #include <gtest/gtest.h>
 
@@ -109,9 +109,11 @@ TEST(Autoplay, FiveSeasonsFollowTheSeasonRulesAndReplayWithTheSameSeed) {
 }
 
 // With the built-in tuning the bonus level is due when season 3 begins: the autoplay plays it
-// through the screens, its sections thin the crowd, the survivors are paid and the seasons go on.
+// through the screens, its sections thin the crowd, the survivors are paid and the seasons go on;
+// the same seed plays it the same way again.
 TEST(Autoplay, TheDueBonusLevelIsPlayedThroughAndPaysItsSurvivors) {
-  AppRun run = RunRace("--headless --autoplay --seasons 3 --seed 11 --prefs :memory: --trace");
+  const char* args = "--headless --autoplay --seasons 3 --seed 11 --prefs :memory: --trace";
+  AppRun run = RunRace(args);
   ASSERT_EQ(run.status, 0) << run.output;
   EXPECT_NE(run.output.find("race: autoplay finished: 3 seasons completed"), std::string::npos);
   std::vector<nlohmann::json> started = Events(run.output, "bonus_started");
@@ -147,6 +149,7 @@ TEST(Autoplay, TheDueBonusLevelIsPlayedThroughAndPaysItsSurvivors) {
   EXPECT_EQ(*(loading + 1), "GamePlay");
   EXPECT_EQ(*(loading + 2), "BonusCompleted");
   EXPECT_EQ(*(loading + 3), "MainPanel");
+  EXPECT_EQ(RunRace(args).output, run.output);
 }
 
 // A player who keeps losing one level would race it for ever: the run has an overall bound and
