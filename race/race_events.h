@@ -1,6 +1,6 @@
 #pragma once
-// Race-wide notices for observers outside the race (the trace, tools): knock-downs and the AI's
-// decisions at decision points. Raised synchronously where they happen; nothing in the race
+// Race-wide notices for observers outside the race (the trace, tools): finishes, knock-downs and
+// the AI's decisions at decision points. Raised synchronously where they happen; nothing in the race
 // depends on who listens.
 
 #include <string_view>
@@ -38,6 +38,8 @@ struct AiDecision {
 };
 
 struct RaceEvents {
+  /// A racer crossed the end of the level's last stage (the player's finish included).
+  static inline engine::Event<const ActorControllerBase&> OnFinished;
   static inline engine::Event<const KnockDown&> OnKnockedDown;
   static inline engine::Event<const AiDecision&> OnAiDecision;
 };
