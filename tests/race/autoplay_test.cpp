@@ -42,7 +42,8 @@ std::vector<nlohmann::json> Events(const std::string& output, const std::string&
 // Wins that complete a season with the built-in season table "3,10000".
 int SeasonLength(int season) { return season < 3 ? 1 : 2; }
 
-const char* kArgs = "--headless --autoplay --seasons 5 --seed 11 --prefs :memory: --trace --tune BonusLevelOn=0";
+// A seed whose five seasons hold lost races (the levels and the obstacles decide which seeds do).
+const char* kArgs = "--headless --autoplay --seasons 5 --seed 3 --prefs :memory: --trace --tune BonusLevelOn=0";
 
 TEST(Autoplay, FiveSeasonsFollowTheSeasonRulesAndReplayWithTheSameSeed) {
   AppRun first = RunRace(kArgs);
@@ -111,6 +112,24 @@ TEST(Autoplay, ARunThatCannotCompleteItsSeasonsEndsAtItsRaceBound) {
   EXPECT_NE(run.output.find("race: autoplay stopped: 2 races without completing 5 seasons (the bound is 2 races)"),
             std::string::npos)
       << run.output;
+}
+
+// A sample of the level sweep (tools/level_sweep.py races every level): the tuned levels that use
+// the stages 25, 26 and 29 to 33, each a season of one won race. Every race ends, and each level
+// was raced with the field the season asks for.
+TEST(Autoplay, TunedLevelsOfEveryLateStageEachEndTheirRaces) {
+  const std::vector<int> levels = {104, 112, 113, 114, 115};  // 19.26, 25.25, 29.29, 30.31, 32.33
+  std::string list;
+  for (int id : levels) list += (list.empty() ? "" : ",") + std::to_string(id);
+  AppRun run = RunRace("--headless --autoplay --seasons 5 --max-races 40 --seed 5 --prefs :memory: --trace "
+                       "--tune BonusLevelOn=0 --tune LevelWinPoints=100000 --tune LevelList=" + list);
+  ASSERT_EQ(run.status, 0) << run.output;
+  std::vector<int> won;
+  for (const nlohmann::json& e : Events(run.output, "autoplay_race")) {
+    EXPECT_EQ(e["racers"].size(), 2u) << e.dump();
+    if (e["state"] != 0) won.push_back(e["levelId"]);
+  }
+  EXPECT_EQ(won, levels) << "each level in its turn, none skipped";
 }
 
 }  // namespace
