@@ -1,8 +1,8 @@
 // Goals: the property animation engine advancing 200 tracks (forty obstacles of five tracks; moves,
 // turns and scales in the three loop modes, pauses and phase points) in <= 20 us per frame, with
 // the whole engine frame around it; no heap allocation in steady state ("allocs/frame", goal 0).
-// The same 200 tracks driven through the physics step (kinematic bodies) are reported without a
-// goal: their cost is the physics world's. A knocked-down racer's ragdoll: the frames while it
+// 200 moving and turning tracks driven through the physics step (kinematic bodies) are reported
+// without a time goal (their cost is the physics world's), allocation goal 0 too. A knocked-down racer's ragdoll: the frames while it
 // tumbles allocate nothing ("allocs/frame", goal 0); "allocs/knock-down" reports what putting the
 // bodies into the world and taking them out costs once per hit (no goal).
 
@@ -45,11 +45,16 @@ void BuildObstacles(engine::Scene& scene, bool physics, std::vector<engine::Subs
     script.animatePhysics = physics;
     script.animationCurve = engine::AnimationCurve::EaseInOut(0, 0, 1, 1);
     for (int t = 0; t < kTracksEach; ++t) {
-      engine::GameObject& part = scene.CreateObject("part", &root.GetTransform());
+      // Parts apart from each other, as an obstacle's moving parts are.
+      engine::GameObject& holder = scene.CreateObject("holder", &root.GetTransform());
+      holder.GetTransform().SetLocalPosition({0, 0, static_cast<float>(t) * 2.0f});
+      engine::GameObject& part = scene.CreateObject("part", &holder.GetTransform());
       if (physics) part.AddComponent<engine::BoxCollider>().SetSize({0.5f, 0.5f, 0.5f});
       AnimationData track;
       track.transform = &part;
-      track.animationType = types[(o + t) % 3];
+      // A collider that scales gets a new shape every step (the physics layer's rule), so no
+      // authored obstacle scales through physics: the physics run moves and turns only.
+      track.animationType = types[(o + t) % (physics ? 2 : 3)];
       track.startValue = {0, 0, 0};
       track.destValue = track.animationType == AnimationType::Scale ? Vec3{1.5f, 1.5f, 1.5f} : Vec3{0, 30, 60};
       if (track.animationType == AnimationType::Move) track.destValue = {0, 1, 2};

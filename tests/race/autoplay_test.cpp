@@ -94,13 +94,16 @@ int ExpectSeasonRules(const std::string& output) {
 // the seeds are tried in turn until one shows the lost-race branch too.
 TEST(Autoplay, FiveSeasonsFollowTheSeasonRulesAndReplayWithTheSameSeed) {
   int losses = 0;
-  for (int seed : {11, 3, 7, 19, 23}) {
+  // The first seed is the one that lost with the current levels; each further run costs a minute
+  // under the sanitizers.
+  const int seeds[] = {3, 11, 7, 19, 23};
+  for (int seed : seeds) {
     SCOPED_TRACE("seed " + std::to_string(seed));
     AppRun run = RunRace(FiveSeasonArgs(seed));
     ASSERT_EQ(run.status, 0) << run.output;
     EXPECT_NE(run.output.find("race: autoplay finished: 5 seasons completed"), std::string::npos);
     losses += ExpectSeasonRules(run.output);
-    if (seed == 11) {
+    if (seed == seeds[0]) {
       EXPECT_EQ(RunRace(FiveSeasonArgs(seed)).output, run.output) << "same seed, same trace";
     }
     if (losses > 0 || HasFailure()) break;
