@@ -24,6 +24,10 @@ void GameTrace::Awake() {
       [this](int s) { Emit("season_completed", fmt::format("\"season\":{}", s)); });
   seasonFailed_ =
       season.OnSeasonFailed.Subscribe([this](int s) { Emit("season_failed", fmt::format("\"season\":{}", s)); });
+  finished_ = RaceEvents::OnFinished.Subscribe([this](const ActorControllerBase& racer) {
+    Emit("racer_finished", fmt::format("\"racer\":{},\"player\":{}", nlohmann::json(racer.playerData.name).dump(),
+                                       racer.IsPlayer() ? "true" : "false"));
+  });
   knockedDown_ = RaceEvents::OnKnockedDown.Subscribe([this](const KnockDown& k) {
     Emit("knocked_down", fmt::format("\"racer\":{},\"player\":{},\"stageId\":{},\"stageIndex\":{},\"distance\":{:.3f},"
                                      "\"obstacle\":{}",

@@ -2,15 +2,16 @@
 // The object layers the game puts its colliders on, and which of them meet. Racers react only to
 // obstacles and trigger zones, so their upright bodies never meet the stage geometry (the physics
 // world then spends nothing on the many racer-against-deck pairs) nor each other; a knocked-down
-// racer's ragdoll lands on the geometry.
+// racer's ragdoll lands on the geometry, and its bones never meet each other.
 //
 //   layer      what                                        meets
 //   Default    trigger zones, anything not listed below    everything
 //   Racer      a racer's upright bodies (capsule, pelvis)  Default, Obstacle
 //   Scenery    solid stage geometry (decks, rails, walls)  everything but Racer
 //   Obstacle   a stage's obstacle and what is under it     everything
-//   Ragdoll    a knocked-down racer's limp pelvis; a       everything but Racer and Ragdoll
-//              racer's own body in a swing's flight
+//   Ragdoll    a knocked-down racer's limp body (the       everything but Racer and Ragdoll
+//              character's bones); a racer's own body in
+//              a swing's flight
 //   Rope       a rope stage's rope segments                everything but Racer, Ragdoll and Rope
 
 #include "engine/physics/physics_world.h"

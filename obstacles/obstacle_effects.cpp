@@ -1,8 +1,9 @@
 #include "obstacles/obstacle_effects.h"
 
 #include <cmath>
+#include <vector>
 
-#include "engine/render/image.h"
+#include "engine/render/texture.h"
 #include "engine/render/material.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/primitives.h"
@@ -14,24 +15,29 @@ namespace ObstacleEffects {
 namespace {
 constexpr int kTextureSize = 64;
 
+// The sprites need their alpha: an engine::Image holds colour only, so they are drawn straight
+// into a texture (clear to start with).
+std::shared_ptr<engine::Texture> ClearTexture(const char* name) {
+  return std::make_shared<engine::Texture>(name, kTextureSize, kTextureSize,
+                                           std::vector<uint8_t>(static_cast<size_t>(kTextureSize * kTextureSize * 4), 0));
+}
+
 // A soft white ring: the shock wave seen from above.
-engine::Image RingImage() {
-  engine::Image image(kTextureSize, kTextureSize);
+std::shared_ptr<engine::Texture> DrawRing() {
+  std::shared_ptr<engine::Texture> image = ClearTexture("HammerWave");
   float c = (kTextureSize - 1) * 0.5f;
   for (int y = 0; y < kTextureSize; ++y)
     for (int x = 0; x < kTextureSize; ++x) {
       float r = std::hypot(x - c, y - c) / c;  // 0 centre, 1 edge
       float a = std::max(0.0f, 1.0f - std::abs(r - 0.8f) / 0.15f);
-      image.SetPixel(x, y, {1, 1, 1, a});
+      image->SetPixel(x, y, {1, 1, 1, a});
     }
   return image;
 }
 
 // Dark jagged lines from the centre: a crack in the deck.
-engine::Image CrackImage() {
-  engine::Image image(kTextureSize, kTextureSize);
-  for (int y = 0; y < kTextureSize; ++y)
-    for (int x = 0; x < kTextureSize; ++x) image.SetPixel(x, y, {0, 0, 0, 0});
+std::shared_ptr<engine::Texture> DrawCrack() {
+  std::shared_ptr<engine::Texture> image = ClearTexture("DeckCrack");
   float c = (kTextureSize - 1) * 0.5f;
   constexpr int kRays = 7;
   for (int ray = 0; ray < kRays; ++ray) {
@@ -45,8 +51,8 @@ engine::Image CrackImage() {
       if (ix < 1 || iy < 1 || ix >= kTextureSize - 1 || iy >= kTextureSize - 1) break;
       float a = 1.0f - static_cast<float>(step) / 30.0f;
       engine::Color dark{0.12f, 0.1f, 0.08f, a};
-      image.SetPixel(ix, iy, dark);
-      if (step < 12) image.SetPixel(ix + 1, iy, dark);
+      image->SetPixel(ix, iy, dark);
+      if (step < 12) image->SetPixel(ix + 1, iy, dark);
     }
   }
   return image;
@@ -54,12 +60,12 @@ engine::Image CrackImage() {
 }  // namespace
 
 std::shared_ptr<engine::Texture> WaveTexture() {
-  static std::shared_ptr<engine::Texture> texture = engine::Texture::FromImage(RingImage(), "HammerWave");
+  static std::shared_ptr<engine::Texture> texture = DrawRing();
   return texture;
 }
 
 std::shared_ptr<engine::Texture> CrackTexture() {
-  static std::shared_ptr<engine::Texture> texture = engine::Texture::FromImage(CrackImage(), "DeckCrack");
+  static std::shared_ptr<engine::Texture> texture = DrawCrack();
   return texture;
 }
 

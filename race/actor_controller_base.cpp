@@ -107,6 +107,7 @@ void ActorControllerBase::StageCompleted() {
     return;
   }
   IsLevelCompleted = true;
+  RaceEvents::OnFinished.Invoke(*this);
   if (RaceState::IsBonusLevel() || !FinishedLast()) {
     if (_isPlayer)
       if (auto* particle = stage->Owner().GetComponent<StageLevelEndParticle>()) particle->PlayParticle();

@@ -10,6 +10,7 @@
 #include "engine/time/time.h"
 #include "race/actor_controller_base.h"
 #include "characters/animator_vocabulary.h"
+#include "characters/character_ragdoll.h"
 #include "race/character_base.h"
 #include "race/race_state.h"
 
@@ -32,7 +33,9 @@ void AnimController::Awake() {
   _actor = GetComponentInParent<ActorControllerBase>();
   anim = GetComponent<engine::Animator>();
   rigid = GetComponentInParent<engine::Rigidbody>();
+  _limbs = GetComponent<CharacterRagdoll>();
   _ragdoll = GetComponentInChildren<engine::Ragdoll>(true);
+  if (CharacterRagdoll* limbs = _limbs.Get(); limbs && !pelvis) pelvis = limbs->Pelvis();
   if (engine::Ragdoll* kit = _ragdoll.Get(); kit && !pelvis) pelvis = kit->Pelvis();
   if (engine::Rigidbody* p = pelvis.Get()) pelvisLocalPosition = p->GetTransform().LocalPosition();
   if (!anims.empty()) {
@@ -125,7 +128,9 @@ void AnimController::EnableRagdoll(Vec3 force) {
   SetInnerState(false);
   engine::Rigidbody* p = pelvis.Get();
   if (p) p->Owner().SetActive(true);
-  if (engine::Ragdoll* kit = _ragdoll.Get()) {
+  if (CharacterRagdoll* limbs = _limbs.Get()) {
+    limbs->Enable(force * kRagdollForceShare);
+  } else if (engine::Ragdoll* kit = _ragdoll.Get()) {
     kit->EnableRagdoll(force * kRagdollForceShare);
   } else if (p) {
     // Without a kit the pelvis goes limp alone, as a free body, and takes the push (mass ignored).
@@ -145,7 +150,7 @@ void AnimController::DisableRagdoll() {
   if (CharacterBase* c = _character.Get()) c->ResetPlayer();
   if (engine::Rigidbody* p = pelvis.Get()) {
     p->Owner().SetActive(true);
-    if (!_ragdoll) {
+    if (!_ragdoll && !_limbs) {
       p->SetVelocity(Vec3::Zero());
       p->SetAngularVelocity(Vec3::Zero());
       p->SetKinematic(true);
@@ -153,6 +158,7 @@ void AnimController::DisableRagdoll() {
     }
     p->GetTransform().SetLocalPosition(pelvisLocalPosition);
   }
+  if (CharacterRagdoll* limbs = _limbs.Get()) limbs->Disable();
   if (engine::Ragdoll* kit = _ragdoll.Get()) kit->DisableRagdoll();
   isRagdollActive = false;
 }

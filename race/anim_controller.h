@@ -25,6 +25,7 @@ class Rigidbody;
 }  // namespace engine
 class ActorControllerBase;
 class CharacterBase;
+class CharacterRagdoll;
 
 class AnimController : public engine::Component {
  public:
@@ -92,7 +93,9 @@ class AnimController : public engine::Component {
   engine::Routine HideBodyLater();
 
   engine::Ref<CharacterBase> _character;
-  /// The model's ragdoll kit, when it has one; otherwise the pelvis alone goes limp.
+  /// The model's ragdoll: its own limp body (CharacterRagdoll), or else the engine's kit; with
+  /// neither the pelvis alone goes limp.
+  engine::Ref<CharacterRagdoll> _limbs;
   engine::Ref<engine::Ragdoll> _ragdoll;
   engine::Ref<ActorControllerBase> _actor;
   engine::Vec3 _lastMovementDirection = engine::Vec3::Forward();

@@ -1,6 +1,6 @@
 #pragma once
-// Race-wide notices for observers outside the race (the trace, tools): knock-downs, the AI's
-// decisions at decision points and the bonus level's sections and gold. Raised synchronously
+// Race-wide notices for observers outside the race (the trace, tools): finishes, knock-downs, the
+// AI's decisions at decision points and the bonus level's sections and gold. Raised synchronously
 // where they happen; nothing in the race depends on who listens.
 
 #include <string_view>
@@ -55,6 +55,8 @@ struct BonusSection {
 };
 
 struct RaceEvents {
+  /// A racer crossed the end of the level's last stage (the player's finish included).
+  static inline engine::Event<const ActorControllerBase&> OnFinished;
   static inline engine::Event<const KnockDown&> OnKnockedDown;
   static inline engine::Event<const AiDecision&> OnAiDecision;
   static inline engine::Event<const BonusSection&> OnBonusSection;

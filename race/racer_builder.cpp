@@ -29,6 +29,7 @@
 #include "race/racer_shadow.h"
 #include "characters/character_library.h"
 #include "characters/character_model.h"
+#include "characters/character_ragdoll.h"
 #include "race/ai_controller.h"
 #include "race/player_controller.h"
 
@@ -101,7 +102,7 @@ void AddInnerBody(engine::GameObject& inner, float offset, engine::CapsuleCollid
   body->SetConstraints(engine::kFreezeAll);
 }
 
-// The ragdoll's root: a kinematic ball that goes limp on a knock-down.
+// The ragdoll's root of a stand-in model: a kinematic ball that goes limp on a knock-down.
 engine::Rigidbody& AddPelvis(engine::Scene& scene, engine::GameObject& inner) {
   engine::GameObject& pelvisObject = scene.CreateObject("Pelvis Body", &inner.GetTransform());
   pelvisObject.GetTransform().SetLocalPosition({0, kPelvisHeight, 0});
@@ -129,12 +130,15 @@ CharacterBase& BuildModel(engine::Scene& scene, engine::Transform& racer, const 
   engine::GameObject* model = nullptr;
   engine::GameObject* inner = nullptr;
   engine::MeshRenderer* renderer = nullptr;
+  engine::Rigidbody* limpPelvis = nullptr;
   const CharacterDefinition* look = library ? library->Find(def.characterId) : nullptr;
   if (look) {
     CharacterModel& built = library->Build(scene, *look, &racer, controller);
     model = &built.Owner();
     inner = built.InnerBody();
     renderer = built.BodyRenderer();
+    // The visible body itself goes limp on a knock-down.
+    limpPelvis = AddCharacterRagdoll(built, *look, PhysicsLayers::Ragdoll).Pelvis();
   } else {
     model = &scene.CreateObject("Character " + std::to_string(def.characterId), &racer);
     inner = &scene.CreateObject("Inner Body", &model->GetTransform());
@@ -143,7 +147,7 @@ CharacterBase& BuildModel(engine::Scene& scene, engine::Transform& racer, const 
   engine::CapsuleCollider* capsule = nullptr;
   engine::Rigidbody* body = nullptr;
   AddInnerBody(*inner, def.positionOffset, capsule, body);
-  engine::Rigidbody& pelvis = AddPelvis(scene, *inner);
+  engine::Rigidbody& pelvis = limpPelvis ? *limpPelvis : AddPelvis(scene, *inner);
   if (!renderer) renderer = &AddCapsuleBody(scene, pelvis, def.color);
   model->AddComponent<RacerShadow>().follow = pelvis.Owner();
 

@@ -94,13 +94,16 @@ int ExpectSeasonRules(const std::string& output) {
 // the seeds are tried in turn until one shows the lost-race branch too.
 TEST(Autoplay, FiveSeasonsFollowTheSeasonRulesAndReplayWithTheSameSeed) {
   int losses = 0;
-  for (int seed : {11, 3, 7, 19, 23}) {
+  // The first seed is the one that lost with the current levels; each further run costs a minute
+  // under the sanitizers.
+  const int seeds[] = {3, 11, 7, 19, 23};
+  for (int seed : seeds) {
     SCOPED_TRACE("seed " + std::to_string(seed));
     AppRun run = RunRace(FiveSeasonArgs(seed));
     ASSERT_EQ(run.status, 0) << run.output;
     EXPECT_NE(run.output.find("race: autoplay finished: 5 seasons completed"), std::string::npos);
     losses += ExpectSeasonRules(run.output);
-    if (seed == 11) {
+    if (seed == seeds[0]) {
       EXPECT_EQ(RunRace(FiveSeasonArgs(seed)).output, run.output) << "same seed, same trace";
     }
     if (losses > 0 || HasFailure()) break;
@@ -160,6 +163,24 @@ TEST(Autoplay, ARunThatCannotCompleteItsSeasonsEndsAtItsRaceBound) {
   EXPECT_NE(run.output.find("race: autoplay stopped: 2 races without completing 5 seasons (the bound is 2 races)"),
             std::string::npos)
       << run.output;
+}
+
+// A sample of the level sweep (tools/level_sweep.py races every level): the tuned levels that use
+// the stages 25, 26 and 29 to 33, each a season of one won race. Every race ends, and each level
+// was raced with the field the season asks for.
+TEST(Autoplay, TunedLevelsOfEveryLateStageEachEndTheirRaces) {
+  const std::vector<int> levels = {104, 112, 113, 114, 115};  // 19.26, 25.25, 29.29, 30.31, 32.33
+  std::string list;
+  for (int id : levels) list += (list.empty() ? "" : ",") + std::to_string(id);
+  AppRun run = RunRace("--headless --autoplay --seasons 5 --max-races 40 --seed 5 --prefs :memory: --trace "
+                       "--tune BonusLevelOn=0 --tune LevelWinPoints=100000 --tune LevelList=" + list);
+  ASSERT_EQ(run.status, 0) << run.output;
+  std::vector<int> won;
+  for (const nlohmann::json& e : Events(run.output, "autoplay_race")) {
+    EXPECT_EQ(e["racers"].size(), 2u) << e.dump();
+    if (e["state"] != 0) won.push_back(e["levelId"]);
+  }
+  EXPECT_EQ(won, levels) << "each level in its turn, none skipped";
 }
 
 }  // namespace

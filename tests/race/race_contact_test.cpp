@@ -181,10 +181,10 @@ TEST_F(RaceContactTest, AnAiRacerTakesUpEveryDecisionPointOfTheStageItCrosses) {
   bool crossed = StepUntil(60.0f, [&] { return ai.CurrentStageIndex >= 2; });
   ASSERT_TRUE(crossed) << "the AI never got past the hammer stage";
 
-  // Each of the stage's three boxes was heard, by both of the racer's colliders, and each time
-  // the AI had taken the point up; every time is proper at these points, so it went on each time.
-  EXPECT_EQ(heard_.triggers, (std::vector<std::string>{"Decision A", "Decision A", "Decision B", "Decision B",
-                                                        "Decision C", "Decision C"}))
+  // Each of the stage's three boxes was heard once, by the racer's capsule (its limp body is out
+  // of the world while it runs), and each time the AI had taken the point up; every time is
+  // proper at these points, so it went on each time.
+  EXPECT_EQ(heard_.triggers, (std::vector<std::string>{"Decision A", "Decision B", "Decision C"}))
       << "obstacle hits heard: " << heard_.obstacleHits.size();
   EXPECT_EQ(heard_.pointsTakenUp, static_cast<int>(heard_.triggers.size()));
   EXPECT_EQ(ai.CurrentDecisionPoint(), nullptr);
@@ -219,7 +219,7 @@ TEST_F(RaceContactTest, AHammerInTheRacersLaneKnocksItDownAndItStartsTheStageAga
   EXPECT_TRUE(switcher->isRagdollActive);
   engine::Rigidbody* pelvis = switcher->pelvis.Get();
   ASSERT_NE(pelvis, nullptr);
-  EXPECT_FALSE(pelvis->IsKinematic()) << "the pelvis did not go limp";
+  EXPECT_TRUE(pelvis->Enabled() && !pelvis->IsKinematic()) << "the pelvis did not go limp";
 
   // Still during the respawn wait; then upright at the start of the same stage, and running.
   Step(30);
@@ -229,7 +229,7 @@ TEST_F(RaceContactTest, AHammerInTheRacersLaneKnocksItDownAndItStartsTheStageAga
   EXPECT_EQ(ai.CurrentStageIndex, 1);
   EXPECT_LT(ai.CurrentDistanceInStage(), 0.5f);
   EXPECT_FALSE(switcher->isRagdollActive);
-  EXPECT_TRUE(pelvis->IsKinematic());
+  EXPECT_FALSE(pelvis->Enabled()) << "the limp body is still in the world";
   ASSERT_TRUE(StepUntil(10.0f, [&] { return failures == 2; })) << "the hammer still hangs there: it hits again";
 }
 
