@@ -8,7 +8,7 @@
 #include "engine/ui/input_field.h"
 #include "engine/ui/text.h"
 #include "race/game_play_manager.h"
-#include "ui/stand_in_panels.h"
+#include "ui/store_manager.h"
 
 namespace GameUI {
 namespace {
