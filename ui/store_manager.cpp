@@ -85,9 +85,13 @@ void StoreManager::OnCoinPressed() {
 void StoreManager::GetCoinRewardSuccess() {
   coinReward_ = {};
   coinClosed_ = {};
-  if (GameManager* game = Game()) game->SetGoldCount(game->GoldCount() + kCoinReward);
-  const int received = persisted::GetCoinRVTime.Read() + 1;
-  persisted::GetCoinRVTime.Write(received);
+  int received = 0;
+  {
+    engine::PrefsBatch batch;  // the gold and the count together
+    if (GameManager* game = Game()) game->SetGoldCount(game->GoldCount() + kCoinReward);
+    received = persisted::GetCoinRVTime.Read() + 1;
+    persisted::GetCoinRVTime.Write(received);
+  }
   if (BackendManager* backend = BackendManager::instance.Get()) backend->SavePlayerData("GetCoinRV", received);
 }
 

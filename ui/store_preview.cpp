@@ -24,7 +24,9 @@ constexpr engine::Vec3 kPreviewOrigin{0.0f, -2000.0f, 0.0f};
 // The camera stands behind the racer's usual facing, as the race camera does, so the preview is
 // lit as the racers are; the model is framed in the upper half of a portrait screen, above the
 // store's tabs and tiles.
-constexpr engine::Vec3 kCameraOffset{0.0f, -0.23f, -4.6f};
+constexpr engine::Vec3 kCameraOffset{0.0f, 1.2f, -5.5f};
+// Looked at a point below the stand, which puts the stand at about 62 % of the screen's height.
+constexpr engine::Vec3 kCameraTarget{0.0f, -0.77f, 0.0f};
 constexpr float kCameraFarClip = 30.0f;
 constexpr float kCameraDepth = 10.0f;  // after the race camera
 constexpr engine::Color kBackdrop{0.58f, 0.74f, 0.98f, 1.0f};
@@ -60,6 +62,7 @@ StoreModelScript& BuildStorePreview(engine::Scene& scene, const StoreCatalog& ca
 
   engine::GameObject& cameraObject = scene.CreateObject("StoreCamera", &root.GetTransform());
   cameraObject.GetTransform().SetLocalPosition(kCameraOffset);
+  cameraObject.GetTransform().LookAt(kPreviewOrigin + kCameraTarget);
   auto& camera = cameraObject.AddComponent<engine::Camera>();
   camera.clear = engine::CameraClear::SolidColor;
   camera.backgroundColor = kBackdrop;
