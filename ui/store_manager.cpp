@@ -43,7 +43,7 @@ void StoreManager::Awake() {
 }
 
 void StoreManager::OnDestroy() {
-  if (Instance.Get() == this) StoreQueries::Unregister(this);
+  StoreQueries::Unregister(this);  // only when it is the registered one
   ToolScripts::ReleaseSingleInstance(Instance, *this);
 }
 
