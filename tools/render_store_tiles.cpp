@@ -47,13 +47,13 @@ constexpr int kDanceFrames = 55;
 
 bool IsKey(const uint8_t* rgb) { return rgb[0] > 200 && rgb[1] < 90 && rgb[2] > 200; }
 
-/// The captured frame (rows bottom-up, RGB) as a top-down RGBA picture without the backdrop.
+/// The captured frame (RGB, top row first) as an RGBA picture without the backdrop.
 std::vector<uint8_t> KeyedOut(const engine::Image& shot) {
   const int w = shot.Width(), h = shot.Height();
   std::vector<uint8_t> rgba(static_cast<size_t>(w * h * 4));
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x) {
-      const uint8_t* src = &shot.Bytes()[static_cast<size_t>(((h - 1 - y) * w + x) * 3)];
+      const uint8_t* src = &shot.Bytes()[static_cast<size_t>((y * w + x) * 3)];
       uint8_t* dst = &rgba[static_cast<size_t>((y * w + x) * 4)];
       const bool key = IsKey(src);
       for (int k = 0; k < 3; ++k) dst[k] = key ? 0 : src[k];
