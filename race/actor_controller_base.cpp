@@ -17,6 +17,7 @@
 #include "race/anim_controller.h"
 #include "race/character_base.h"
 #include "race/collider_listener.h"
+#include "race/store_queries.h"
 #include "race/game_play_manager.h"
 #include "core/race_settings.h"
 #include "levels/stage_obstacles.h"
@@ -291,17 +292,24 @@ void ActorControllerBase::SetCharacterType(int charId) {
   for (const auto& ref : characters)
     if (CharacterBase* c = ref.Get()) c->Owner().SetActive(c == match);
   _selectedCharacter = match;
+  // The racer keeps the shirt it wears when it changes model.
+  if (playerData.skinTexture) match->SetShirtTexture(playerData.skinTexture);
   SetVisible(_visible);
 }
 
 void ActorControllerBase::SetCharacterTexture(std::shared_ptr<engine::Texture> texture) {
   playerData.skinTexture = texture;
-  // The shirt colour comes from the store item that owns this texture, once the store exists.
   if (CharacterBase* c = SelectedCharacter()) c->SetShirtTexture(std::move(texture));
+  UpdateSkinColor();
 }
 
-// Until the store gives each shirt its own colour, the shirt's picture gives it.
+// The store item that owns the shirt gives its colour; a shirt no item owns (a racer's own
+// default, a test's texture) is coloured by the mean of its picture.
 engine::Color ActorControllerBase::UpdateSkinColor() {
+  if (auto own = StoreQueries::Current().ShirtColorOf(playerData.skinTexture.get())) {
+    playerData.skinColor = *own;
+    return *own;
+  }
   CharacterBase* c = SelectedCharacter();
   CharacterModel* model = c ? c->GetComponent<CharacterModel>() : nullptr;
   std::shared_ptr<engine::Texture> shirt = model ? model->ShirtTexture() : nullptr;

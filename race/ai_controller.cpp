@@ -22,7 +22,7 @@
 #include "race/game_play_manager.h"
 #include "race/race_events.h"
 #include "race/race_rules.h"
-#include "race/store_defaults.h"
+#include "race/store_queries.h"
 #include "util/basic_coroutine_handler.h"
 
 namespace AI {
@@ -233,7 +233,7 @@ float AIController::AnimForwardOfModel() const {
 int AIController::GetRandomize() { return race_rules::RandomizePercentage(SeasonManager::CurrentSeason()); }
 
 bool AIController::IsTextureAvailableToUse(const std::shared_ptr<engine::Texture>& texture) {
-  if (!texture || texture == store_defaults::ShirtInUse()) return false;
+  if (!texture || texture == store_queries::ShirtInUse()) return false;
   return std::find(TexturesInUse.begin(), TexturesInUse.end(), texture) == TexturesInUse.end();
 }
 

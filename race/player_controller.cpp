@@ -9,6 +9,7 @@
 #include "race/collider_listener.h"
 #include "race/game_play_manager.h"
 #include "race/race_state.h"
+#include "race/store_queries.h"
 #include "race/touch_manager.h"
 #include "util/single_instance.h"
 
@@ -38,9 +39,10 @@ void PlayerController::Start() {
 }
 
 void PlayerController::ApplyStoreChoices() {
-  // The store's character, shirt and dance in use arrive here (SetCharacterType,
-  // SetCharacterTexture, SetAnimation) once the store keeps them; until then the player keeps
-  // the model, shirt and dance of its scene set-up.
+  const StoreQueries& store = StoreQueries::Current();
+  SetCharacterType(store.CharacterInUse());
+  SetCharacterTexture(store.ShirtInUse());
+  SetAnimation(store.AnimationInUse());
 }
 
 bool PlayerController::AcceptsInput() const { return RaceState::IsGameStarted() && !IsLevelCompleted && IsActive; }

@@ -36,6 +36,7 @@
 #include "race/racer_builder.h"
 #include "race/racer_shadow.h"
 #include "race/racer_scene_loader.h"
+#include "race/store_queries.h"
 #include "race/touch_manager.h"
 #include "util/shake.h"
 
@@ -86,11 +87,15 @@ void DressAiRacers(const std::vector<ActorControllerBase*>& racers) {
   static const auto skins = MakeShirts({{0.10f, 0.10f, 0.10f, 1}, {0.85f, 0.85f, 0.85f, 1}, {0.55f, 0.35f, 0.20f, 1},
                                         {0.40f, 0.45f, 0.15f, 1}},
                                        "SpecialShirt");
+  // The store's shirts when it has them, so each AI racer takes its shirt's colour from the
+  // store item; the plain colours above in scenes without a store.
+  auto storePlain = StoreQueries::Current().AiShirts(false);
+  auto storeSpecial = StoreQueries::Current().AiShirts(true);
   for (ActorControllerBase* racer : racers) {
     auto* ai = dynamic_cast<AI::AIController*>(racer);
     if (!ai) continue;
-    ai->colors = colors;
-    ai->skins = skins;
+    ai->colors = storePlain.empty() ? colors : storePlain;
+    ai->skins = storeSpecial.empty() ? skins : storeSpecial;
     CharacterBase* model = ai->SelectedCharacter();
     engine::MeshRenderer* renderer = model ? model->meshRenderer.Get() : nullptr;
     if (renderer && renderer->SharedMaterial()) {

@@ -8,7 +8,7 @@
 #include "engine/ui/input_field.h"
 #include "engine/ui/text.h"
 #include "race/game_play_manager.h"
-#include "ui/stand_in_panels.h"
+#include "ui/store_manager.h"
 
 namespace GameUI {
 namespace {
@@ -70,12 +70,16 @@ void MainMenuUi::Show(bool value) {
 
 void MainMenuUi::CheckForBonusLevel() {
   bool bonus = SeasonManager::Instance().ShouldGoBonusLevel();
-  if (bonusLevelTitle) bonusLevelTitle->SetActive(bonus);
-  if (progressBarScript) progressBarScript->SetActive(!bonus);
+  // The season bar and the bonus title lie outside the menu's controls; the open store hides them.
+  const StoreManager* store = StoreManager::Instance.Get();
+  const bool covered = store && store->IsShown();
+  if (bonusLevelTitle) bonusLevelTitle->SetActive(bonus && !covered);
+  if (progressBarScript) progressBarScript->SetActive(!bonus && !covered);
 }
 
 void MainMenuUi::OpenStore() {
   if (StoreManager* store = StoreManager::Instance.Get()) store->Show(true);
+  CheckForBonusLevel();
   if (!mainPanel) return;
   mainPanel->Group() = {0.0f, false, false};
   mainPanel->GroupChanged();
@@ -84,6 +88,7 @@ void MainMenuUi::OpenStore() {
 
 void MainMenuUi::CloseStore() {
   if (StoreManager* store = StoreManager::Instance.Get()) store->Show(false);
+  CheckForBonusLevel();
   if (!mainPanel) return;
   mainPanel->Group() = {1.0f, true, true};
   mainPanel->GroupChanged();

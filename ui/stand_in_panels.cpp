@@ -33,13 +33,4 @@ void SettingsPanel::Init() {
   });
 }
 
-void StoreManager::Awake() { ToolScripts::ClaimSingleInstance(Instance, *this); }
-void StoreManager::OnDestroy() { ToolScripts::ReleaseSingleInstance(Instance, *this); }
-
-void StoreManager::Show(bool value) {
-  if (!root) return;
-  root->Group().SetVisible(value);
-  root->GroupChanged();
-}
-
 }  // namespace GameUI

@@ -8,7 +8,7 @@
 //  - GamePlayUi counts 3, 2, 1 down and raises onCountDownCompleted (the race starts);
 //  - LevelCompletedUi shows the place, a button with the natural choice and an exit button;
 //  - BonusLoadingUi raises onBonusLevelLoaded after 2 s; BonusFinishUi offers the menu;
-//  - SettingsPanel has a close button (the previous panel); StoreManager is an empty store.
+//  - SettingsPanel has a close button (the previous panel).
 
 #include <functional>
 
@@ -28,17 +28,6 @@ namespace GameUI {
 class SettingsPanel : public UiPanelBase {
  public:
   void Init() override;
-};
-
-class StoreManager : public engine::Component {
- public:
-  static inline engine::Ref<StoreManager> Instance;
-  /// The store's element (inside the main menu's layout).
-  engine::ui::Element* root = nullptr;
-  void Awake() override;
-  void OnDestroy() override;
-  void InitializeStore() {}
-  void Show(bool value);
 };
 
 }  // namespace GameUI

@@ -17,6 +17,8 @@
 #include "ui/progress_bar_script.h"
 #include "ui/searching_ui.h"
 #include "ui/stand_in_panels.h"
+#include "ui/store_builder.h"
+#include "ui/store_catalog.h"
 #include "ui/term_panel.h"
 #include "ui/ui_manager.h"
 
@@ -132,8 +134,8 @@ void BuildUserInterface(engine::Scene& scene) {
   bonusFinish.Bind();
   AddSeasonBar(scene, t, menu.root->Find("progressBar"));
 
-  auto& store = scene.CreateObject("StoreManager", &t).AddComponent<StoreManager>();
-  store.root = menu.root->Find("store");
+  if (engine::ui::Element* overlay = menu.root->Find("store"))
+    BuildStore(scene, t, *overlay, StoreCatalog::Load(StoreCatalog::DefaultPath()));
   menu.Bind();
 
   engine::GameObject& rateUs = scene.CreateObject("RateUsPanel", &t);

@@ -13,7 +13,7 @@
 #include "engine/store/key_value_store.h"
 #include "race/ai_controller.h"
 #include "race/ai_decision_point.h"
-#include "race/store_defaults.h"
+#include "race/store_queries.h"
 #include "race_fixture.h"
 #include "util/basic_coroutine_handler.h"
 
@@ -89,7 +89,7 @@ TEST_F(AiRacerTest, SeasonOneShirtsComeFromThePlainColoursAndAreNeverShared) {
     EXPECT_EQ(ai_->playerData.skinTexture, ai_->CurrentSkin());
   }
   EXPECT_EQ(AIController::TexturesInUse.size(), 2u);  // a new shirt gives the old one back
-  EXPECT_FALSE(AIController::IsTextureAvailableToUse(store_defaults::ShirtInUse()));
+  EXPECT_FALSE(AIController::IsTextureAvailableToUse(store_queries::ShirtInUse()));
 }
 
 TEST_F(AiRacerTest, WhenEveryShirtIsTakenTheRacerKeepsItsOwn) {

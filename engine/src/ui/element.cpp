@@ -84,6 +84,19 @@ void Element::RemoveChild(Element& child) {
   Invalidate();
 }
 
+void Element::SetChildIndex(Element& child, size_t index) {
+  auto it = std::find_if(children_.begin(), children_.end(), [&](const auto& c) { return c.get() == &child; });
+  if (it == children_.end()) return;
+  const size_t from = static_cast<size_t>(it - children_.begin());
+  const size_t to = std::min(index, children_.size() - 1);
+  if (from == to) return;
+  if (from < to)
+    std::rotate(it, it + 1, children_.begin() + static_cast<std::ptrdiff_t>(to) + 1);
+  else
+    std::rotate(children_.begin() + static_cast<std::ptrdiff_t>(to), it, it + 1);
+  Invalidate();
+}
+
 void Element::RemoveAllChildren() {
   children_.clear();
   Invalidate();

@@ -46,6 +46,9 @@ class Element {
   /// Removes and destroys `child` (nothing when it is not a child of this one).
   void RemoveChild(Element& child);
   void RemoveAllChildren();
+  /// Moves `child` to position `index` among the children (the last place when beyond); the
+  /// order is the drawing and layout order. Nothing when it is not a child of this one.
+  void SetChildIndex(Element& child, size_t index);
 
   // --- placement
   const RectTransform& Transform() const { return rect_; }
