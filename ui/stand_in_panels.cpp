@@ -18,21 +18,6 @@
 #include "util/single_instance.h"
 
 namespace GameUI {
-namespace {
-
-engine::ui::Button& ButtonAt(engine::ui::Element& e) {
-  if (auto* b = e.Get<engine::ui::Button>()) return *b;
-  return e.Add<engine::ui::Button>();
-}
-
-}  // namespace
-
-void SettingsPanel::Init() {
-  ButtonAt(Part("close")).onClick.AddListener([] {
-    if (UiManager* ui = UiManager::Instance.Get()) ui->ShowPanel(UiPanelType::Previous);
-  });
-}
-
 void StoreManager::Awake() { ToolScripts::ClaimSingleInstance(Instance, *this); }
 void StoreManager::OnDestroy() { ToolScripts::ReleaseSingleInstance(Instance, *this); }
 

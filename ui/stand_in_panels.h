@@ -8,7 +8,7 @@
 //  - GamePlayUi counts 3, 2, 1 down and raises onCountDownCompleted (the race starts);
 //  - LevelCompletedUi shows the place, a button with the natural choice and an exit button;
 //  - BonusLoadingUi raises onBonusLevelLoaded after 2 s; BonusFinishUi offers the menu;
-//  - SettingsPanel has a close button (the previous panel); StoreManager is an empty store.
+//  - StoreManager is an empty store.
 
 #include <functional>
 
@@ -24,11 +24,6 @@ class Text;
 }  // namespace engine::ui
 
 namespace GameUI {
-
-class SettingsPanel : public UiPanelBase {
- public:
-  void Init() override;
-};
 
 class StoreManager : public engine::Component {
  public:

@@ -16,6 +16,7 @@
 #include "ui/main_menu_ui.h"
 #include "ui/progress_bar_script.h"
 #include "ui/searching_ui.h"
+#include "ui/settings_panel.h"
 #include "ui/stand_in_panels.h"
 #include "ui/term_panel.h"
 #include "ui/ui_manager.h"
@@ -135,6 +136,7 @@ void BuildUserInterface(engine::Scene& scene) {
   auto& store = scene.CreateObject("StoreManager", &t).AddComponent<StoreManager>();
   store.root = menu.root->Find("store");
   menu.Bind();
+  settings.Bind(menu.root);
 
   engine::GameObject& rateUs = scene.CreateObject("RateUsPanel", &t);
   rateUs.SetActive(false);
