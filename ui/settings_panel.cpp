@@ -138,6 +138,9 @@ void SettingsPanel::Bind(engine::ui::Element* menu) {
   control("colorCard/done", closeColorsButton);
   bound_ = true;
   WireCreation();
+  // At creation, while the scene is built: the sound player has its settings before anything
+  // plays, and a caller that changes them after the first frame is not overridden.
+  WirePlayerSettings();
   ShowColorCard(false);
 }
 
@@ -171,7 +174,6 @@ void SettingsPanel::WireCreation() {
 
 void SettingsPanel::Start() {
   if (!bound_) Bind(nullptr);
-  WirePlayerSettings();
   WireColours();
   WireLevelPicker();
   WireAi();
@@ -297,6 +299,10 @@ void SettingsPanel::Show(bool value) {
     const float opponents = static_cast<float>(std::max<size_t>(race->actors.size(), 2) - 1);
     opponentCountSlider->SetRange(-1, opponents, true);
   }
+  // Not part of the game's refresh, but their texts start empty: show the values they hold.
+  SetText(globalSpeedMultiplierValue, fmt::format("{:.2f}", GamePlayManager::GlobalSpeedMultiplier));
+  SetText(stageValue, fmt::format("{}", stageSlider->Value()));
+  SetText(opponentCountText, fmt::format("{}", opponentCountSlider->Value()));
   if (!value) ShowColorCard(false);
 }
 
@@ -321,6 +327,7 @@ bool SettingsPanel::CreateTypedLevel() {
   }
   LevelPtr level = MakeTypedLevel(std::move(*ids));
   SetText(levelStatusText, fmt::format("Built level {} with {} obstacles", level->levelId, level->obstacleIds.size()));
+  // The new level makes the panel manager show the main menu, from where it is raced.
   if (GamePlayManager* race = GamePlayManager::Instance.Get()) race->InitializeLevel(0, level);
   return true;
 }

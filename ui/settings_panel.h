@@ -83,9 +83,10 @@ class SettingsPanel : public UiPanelBase {
   static LevelPtr MakeTypedLevel(std::vector<int32_t> obstacleIds);
 
   /// Finds the controls in the layout (a missing one gets a warning and a stand-in) and the open
-  /// button in `menu` (the main menu's layout), and wires what the creation wires.
+  /// button in `menu` (the main menu's layout), wires what the creation wires and applies the
+  /// stored player settings to the sound player.
   void Bind(engine::ui::Element* menu);
-  /// Applies the stored player settings to the sound player and wires the rest.
+  /// Wires the colour card, the level picker and the AI controls.
   void Start() override;
   /// Shows or hides the panel, then refreshes the controls from the live values.
   void Show(bool value) override;

@@ -47,15 +47,21 @@ engine::Result<Theme> ReadThemeValue(const engine::json::Value& document, const 
   return reader.Finish(std::move(theme));
 }
 
+// A bad entry is left out with a warning; only a list that cannot be read at all fails.
 engine::Result<std::vector<std::string>> ReadListValue(const engine::json::Value& document, const std::string& source) {
   std::vector<std::string> names;
   engine::json::RecordReader reader(document, source);
-  if (reader.List("themes", names)) {
-    for (size_t i = 0; i < names.size(); ++i)
-      if (!PlainName(names[i]))
-        reader.Fail("themes[" + std::to_string(i) + "]", "\"" + names[i] + "\" is not a plain file name");
+  reader.List("themes", names);
+  if (!reader.Ok()) return engine::Failure{reader.ErrorText()};
+  std::vector<std::string> plain;
+  for (size_t i = 0; i < names.size(); ++i) {
+    if (PlainName(names[i]))
+      plain.push_back(names[i]);
+    else
+      engine::Log::Warning("Theme refused: {}: field \"themes[{}]\": \"{}\" is not a plain file name", source, i,
+                           names[i]);
   }
-  return reader.Finish(std::move(names));
+  return plain;
 }
 
 }  // namespace

@@ -24,7 +24,8 @@ engine::Result<Theme> ParseTheme(std::string_view text, std::string_view source)
 engine::Result<Theme> ReadTheme(const std::string& path);
 
 /// The theme names of a list file's text, in order. Names must be plain file names (letters,
-/// digits, '_' and '-'); other entries are errors of the list.
+/// digits, '_' and '-'), since each becomes a path in the theme folder; another entry is left out
+/// with a warning.
 engine::Result<std::vector<std::string>> ParseThemeList(std::string_view text, std::string_view source);
 
 /// Reads `directory`/themes.json and every theme it names. Each problem is one warning (file and

@@ -82,7 +82,9 @@ TEST(TypedLevelTest, BadPiecesAreSkippedAndAListWithoutIdsBuildsNothing) {
     WarningLog log;
     EXPECT_EQ(SettingsPanel::ParseObstacleIds(c.text), c.ids) << c.text;
     for (const char* w : c.warned) EXPECT_TRUE(log.Has(w)) << c.text << " should warn about " << w;
-    if (c.warned.empty()) EXPECT_TRUE(log.lines.empty()) << c.text << ": " << log.lines.front();
+    if (c.warned.empty()) {
+      EXPECT_TRUE(log.lines.empty()) << c.text << ": " << log.lines.front();
+    }
   }
 }
 
@@ -120,7 +122,9 @@ class SettingsPanelTest : public ::testing::Test {
     }
     engine::PlatformSystems systems = engine::AddHeadlessSystems(*engine_);
     script_ = &systems.input->AddSource(std::make_unique<engine::ScriptedInput>());
-    LoadGameScene(engine_->GetScene(), {{}, {}, {"BonusLevelOn=0"}, {}}, {});
+    GameStartOptions options;
+    options.tunes = {"BonusLevelOn=0"};
+    LoadGameScene(engine_->GetScene(), options, {});
     Step(4 * 60);  // past the loading overlay
     levels_ = GamePlayManager::Instance->onLevelInitialized.Subscribe([this](LevelPtr level) { built_.push_back(level); });
   }
@@ -181,8 +185,9 @@ TEST_F(SettingsPanelTest, ATypedLevelIsBuiltInOrderAndBadInputBuildsOnlyWhatRead
   EXPECT_EQ(built_[0]->obstacleIds, (std::vector<int32_t>{known[1], known[0], known[1]}));
   EXPECT_GE(built_[0]->levelId, -1000);
   EXPECT_LE(built_[0]->levelId, -501);
-  EXPECT_EQ(Ui().CurrentPanel(), UiPanelType::Settings) << "the panel stays open over the new level";
+  EXPECT_EQ(Ui().CurrentPanel(), UiPanelType::MainPanel) << "a new level shows the menu, ready to race it";
 
+  Open();
   {
     WarningLog log;
     TypeLevel("x");  // appended: "<ids>x" -> the last piece no longer reads
@@ -192,6 +197,7 @@ TEST_F(SettingsPanelTest, ATypedLevelIsBuiltInOrderAndBadInputBuildsOnlyWhatRead
     EXPECT_TRUE(log.Has("is not an obstacle id")) << "the bad piece is named";
   }
 
+  Open();
   Panel().levelDataInputField->SetText("");
   WarningLog log;
   TypeLevel("a,b");
@@ -285,6 +291,7 @@ TEST_F(SettingsPanelTest, TheCustomLevelToggleReplacesEveryInitialization) {
   ASSERT_TRUE(GamePlayManager::Instance->isUseCustomLevel);
   TypeLevel("1,2");
   Tap(Panel().createLevelButton->Owner());
+  Open();
   Tap(Panel().closeSettings2Panel->Owner());
   ASSERT_EQ(built_.size(), 2u);
   EXPECT_EQ(built_[0], picked) << "the create button's initialization";

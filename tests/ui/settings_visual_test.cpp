@@ -40,7 +40,9 @@ class SettingsVisualTest : public ::testing::Test {
     wc.scale = kScale;
     std::string error;
     if (!engine::AddWindowedSystems(*engine_, wc, &error).window) GTEST_SKIP() << "no GL context: " << error;
-    LoadGameScene(engine_->GetScene(), {{}, {}, {"BonusLevelOn=0"}, {}}, {});
+    GameStartOptions options;
+    options.tunes = {"BonusLevelOn=0"};
+    LoadGameScene(engine_->GetScene(), options, {});
     for (int i = 0; i < 240; ++i) engine_->RunFrame();
   }
   void TearDown() override {

@@ -112,34 +112,38 @@ TEST_F(ThemeManagerTest, StartAppliesARandomThemeOfTheListAndCountsOn) {
 
 TEST_F(ThemeManagerTest, EachColourUpdateWritesOnlyItsOwnProperties) {
   ThemeManager& m = Make(1);
+  // Bits over the properties: sky "_SkyColor" 1, "_EquatorColor" 2, "_GroundColor" 4,
+  // "_CloudsLightColor" 8, "_CloudsShadowColor" 16; water "_Color" 32, "_DeepColor" 64.
+  struct Property {
+    bool sky;
+    const char* name;
+  };
+  const Property properties[] = {{true, "_SkyColor"},          {true, "_EquatorColor"}, {true, "_GroundColor"},
+                                 {true, "_CloudsLightColor"},  {true, "_CloudsShadowColor"},
+                                 {false, "_Color"},            {false, "_DeepColor"}};
   using Update = void (ThemeManager::*)(Color);
   struct Case {
+    const char* name;
     Update update;
-    std::vector<const char*> sky, water;
+    unsigned written;
   };
   const Case cases[] = {
-      {&ThemeManager::UpdateSkyBoxTopColor, {"_SkyColor", "_CloudsShadowColor"}, {}},
-      {&ThemeManager::UpdateSkyBoxMidColor, {"_EquatorColor"}, {}},
-      {&ThemeManager::UpdateSkyBoxBottompColor, {"_GroundColor"}, {}},
-      {&ThemeManager::UpdateCloudTopColor, {"_CloudsLightColor"}, {}},
-      {&ThemeManager::UpdateWaterFarColor, {}, {"_Color"}},
-      {&ThemeManager::UpdateWaterMainColor, {}, {"_DeepColor"}},
+      {"sky top", &ThemeManager::UpdateSkyBoxTopColor, 1 | 16},
+      {"sky mid", &ThemeManager::UpdateSkyBoxMidColor, 2},
+      {"sky bottom", &ThemeManager::UpdateSkyBoxBottompColor, 4},
+      {"cloud top", &ThemeManager::UpdateCloudTopColor, 8},
+      {"water far", &ThemeManager::UpdateWaterFarColor, 32},
+      {"water main", &ThemeManager::UpdateWaterMainColor, 64},
   };
-  const char* skyNames[] = {"_SkyColor", "_EquatorColor", "_GroundColor", "_CloudsLightColor", "_CloudsShadowColor"};
-  const char* waterNames[] = {"_Color", "_DeepColor"};
   const Color picked{0.9f, 0.1f, 0.3f, 1};
-  for (size_t i = 0; i < std::size(cases); ++i) {
+  for (const Case& c : cases) {
     m.ChangeTheme();  // back to the theme's colours
-    (m.*cases[i].update)(picked);
-    auto expected = [&](const std::vector<const char*>& names, const char* n) {
-      for (const char* x : names)
-        if (std::string(x) == n) return true;
-      return false;
-    };
-    for (const char* n : skyNames)
-      EXPECT_EQ(Same(sky_->GetColor(n), picked), expected(cases[i].sky, n)) << "update " << i << ", sky " << n;
-    for (const char* n : waterNames)
-      EXPECT_EQ(Same(water_->GetColor(n), picked), expected(cases[i].water, n)) << "update " << i << ", water " << n;
+    (m.*c.update)(picked);
+    for (unsigned bit = 0; bit < std::size(properties); ++bit) {
+      const Property& p = properties[bit];
+      const Color now = (p.sky ? sky_ : water_)->GetColor(p.name);
+      EXPECT_EQ(Same(now, picked), (c.written >> bit & 1u) != 0) << c.name << " and " << p.name;
+    }
   }
 }
 
@@ -288,7 +292,9 @@ TEST(GameThemesTest, TheLaunchAndEachCompletedSeasonMoveOneThemeOn) {
   auto engine = std::make_unique<engine::Engine>();
   engine::AddHeadlessSystems(*engine);
   engine::Random::InitState(7);
-  LoadGameScene(engine->GetScene(), {{}, {}, {"DynamicThemeOn=1", "BonusLevelOn=0"}, {}}, {});
+  GameStartOptions options;
+  options.tunes = {"DynamicThemeOn=1", "BonusLevelOn=0"};
+  LoadGameScene(engine->GetScene(), options, {});
   auto step = [&](int frames) {
     for (int i = 0; i < frames; ++i) engine->RunFrame();
   };
