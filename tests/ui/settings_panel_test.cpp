@@ -25,15 +25,20 @@
 #include "engine/time/time.h"
 #include "engine/ui/button.h"
 #include "engine/ui/color_picker.h"
+#include "engine/ui/element.h"
+#include "engine/ui/font.h"
+#include "engine/ui/image.h"
 #include "engine/ui/input_field.h"
 #include "engine/ui/scroll_view.h"
 #include "engine/ui/slider.h"
 #include "engine/ui/text.h"
+#include "engine/ui/text_layout.h"
 #include "engine/ui/toggle.h"
 #include "race/ai_controller.h"
 #include "race/game_play_manager.h"
 #include "race/race_scene.h"
 #include "ui/colour_marks.h"
+#include "ui/leader_bar_manager.h"
 #include "ui/main_menu_ui.h"
 #include "ui/theme_manager.h"
 #include "ui/ui_manager.h"
@@ -362,6 +367,48 @@ TEST(ColourMarksTest, ColoursThatAreOftenConfusedGetDifferentShapes) {
   EXPECT_NE(ShapeMarkFor(yellow), ShapeMarkFor(green));
   EXPECT_NE(ShapeMarkFor(white), ShapeMarkFor(black));
   EXPECT_EQ(ShapeMarkFor(red), ShapeMarkFor({1.0f, 0.1f, 0.15f})) << "a similar colour, the same shape";
+}
+
+TEST_F(SettingsPanelTest, WithMarksOnTheLeaderBarFacesCarryTheirShapes) {
+  Launch();
+  GameUI::LeaderBarManager& bar = *GameUI::LeaderBarManager::Instance.Get();
+  const engine::Color red{0.9f, 0.2f, 0.2f}, green{0.2f, 0.75f, 0.3f}, blue{0.2f, 0.5f, 0.9f};
+  bar.SetSlidersForStart(true, red, green, blue);
+  EXPECT_EQ(bar.playerFaceImage->Owner().Find("mark"), nullptr) << "no marks unless asked for";
+
+  Open();
+  Tap(Panel().colorBlindToggle->Owner());
+  ASSERT_EQ(persisted::ColorBlindMarks.Read(), 1);
+  bar.SetSlidersForStart(true, red, green, blue);
+  auto shape = [](engine::ui::Image* face) {
+    engine::ui::Element* mark = face->Owner().Find("mark");
+    return mark && mark->ActiveSelf() ? mark->GetText()->GetText() : std::string("<none>");
+  };
+  EXPECT_EQ(shape(bar.playerFaceImage), GameUI::ShapeMarkFor(red));
+  EXPECT_EQ(shape(bar.aiFaceImage1), GameUI::ShapeMarkFor(green));
+  EXPECT_EQ(shape(bar.aiFaceImage2), GameUI::ShapeMarkFor(blue));
+
+  Tap(Panel().colorBlindToggle->Owner());
+  bar.SetSlidersForStart(true, red, green, blue);
+  EXPECT_EQ(shape(bar.playerFaceImage), "<none>") << "switched off, the marks go";
+}
+
+TEST(ColourMarksTest, TheFontsDrawEveryMarkAndSymbolThePanelsUse) {
+  const std::string marks[] = {std::string(GameUI::ShapeMarkFor({1, 0, 0})),   std::string(GameUI::ShapeMarkFor({1, 1, 0})),
+                               std::string(GameUI::ShapeMarkFor({0, 1, 0})),   std::string(GameUI::ShapeMarkFor({0, 1, 1})),
+                               std::string(GameUI::ShapeMarkFor({0, 0, 1})),   std::string(GameUI::ShapeMarkFor({1, 0, 1})),
+                               std::string(GameUI::ShapeMarkFor({1, 1, 1})),   std::string(GameUI::ShapeMarkFor({0, 0, 0}))};
+  std::set<std::string> distinct(std::begin(marks), std::end(marks));
+  EXPECT_EQ(distinct.size(), std::size(marks)) << "each hue band and grey has a shape of its own";
+  auto covered = [](const std::shared_ptr<engine::ui::Font>& font, const std::string& text) {
+    for (size_t i = 0; i < text.size();)
+      if (font->GetGlyph(engine::ui::NextCodepoint(text, i)).face < 0) return false;
+    return true;
+  };
+  for (const std::string& m : marks) EXPECT_TRUE(covered(engine::ui::Font::Body(), m)) << m;
+  // The gear and the close cross in the body font, the level arrows in the title font.
+  EXPECT_TRUE(covered(engine::ui::Font::Body(), "\u2699\u2715"));
+  EXPECT_TRUE(covered(engine::ui::Font::Title(), "\u25C0\u25B6"));
 }
 
 }  // namespace

@@ -16,6 +16,9 @@
 #include "engine/ui/toggle.h"
 #include "race/race_scene.h"
 #include "support/colour_checks.h"
+#include "engine/ui/image.h"
+#include "engine/ui/text.h"
+#include "ui/leader_bar_manager.h"
 #include "ui/settings_panel.h"
 #include "ui/ui_manager.h"
 
@@ -104,6 +107,33 @@ TEST_F(SettingsVisualTest, ThePanelAndItsColourCardShowThePickerAndItsColourReac
     for (int x = 0; x < after.Width(); x += 8)
       if (Distance(after.GetPixel(x, y), picked) < 0.12f) ++near;
   EXPECT_GT(near, 20) << "the picked horizon colour shows in the sky";
+}
+
+TEST_F(SettingsVisualTest, ColourBlindMarksShowOnTheLeaderBarFaces) {
+  persisted::ColorBlindMarks.Write(1);
+  GameUI::UiManager& ui = *GameUI::UiManager::Instance.Get();
+  ui.ShowPanel(GameUI::UiPanelType::GamePlay);
+  GameUI::LeaderBarManager& bar = *GameUI::LeaderBarManager::Instance.Get();
+  const Color red{0.9f, 0.2f, 0.2f}, green{0.2f, 0.75f, 0.3f}, blue{0.2f, 0.5f, 0.9f};
+  bar.SetSlidersForStart(true, red, green, blue);
+  bar.UpdatePlayersProgres(0.6f, 0.3f, 0.45f);
+  engine_->RunFrame();
+  engine::Image shot = Capture();
+  shot.WritePng(RACE_TEST_OUTPUT_DIR "/settings_marks.png");
+  // Each mark is dark ink on its face: the mark's box holds pixels far darker than the face colour.
+  for (engine::ui::Image* face : {bar.playerFaceImage, bar.aiFaceImage1, bar.aiFaceImage2}) {
+    engine::ui::Element* mark = face->Owner().Find("mark");
+    ASSERT_NE(mark, nullptr);
+    engine::ui::Rect r = mark->ScreenRect();
+    int dark = 0;
+    for (float y = r.y; y < r.YMax(); y += 2)
+      for (float x = r.x; x < r.XMax(); x += 2) {
+        Color c = At(shot, {x, y});
+        if (c.r + c.g + c.b < 0.6f) ++dark;
+      }
+    EXPECT_GT(dark, 10) << "the mark " << mark->GetText()->GetText() << " is drawn";
+  }
+  persisted::ColorBlindMarks.Write(0);
 }
 
 }  // namespace
