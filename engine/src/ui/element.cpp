@@ -207,4 +207,8 @@ void Element::Invalidate() {
   if (canvas_) canvas_->MarkDirty();
 }
 
+void Element::InvalidateMesh() {
+  if (canvas_) canvas_->MarkMeshDirty();
+}
+
 }  // namespace engine::ui
