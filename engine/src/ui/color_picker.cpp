@@ -19,7 +19,7 @@ class SaturationValueGraphic : public Graphic {
   void SetHue(float hue) {
     if (hue == hue_) return;
     hue_ = hue;
-    Changed();
+    LookChanged();  // only the quads' colours change, not the layout
   }
   void Build(MeshBuilder& mesh, const Rect& r, float, float alpha) const override {
     constexpr int kCells = 8;
