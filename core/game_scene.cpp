@@ -18,6 +18,8 @@
 #include "online/backend_manager.h"
 #include "online/online_settings.h"
 #include "race/game_play_manager.h"
+#include "ui/theme_file.h"
+#include "ui/theme_manager.h"
 #include "ui/user_interface.h"
 #include "util/basic_coroutine_handler.h"
 
@@ -86,5 +88,7 @@ void BuildGameScene(engine::Scene& scene, const GameStartOptions& options) {
   sounds.AddComponent<GameSounds>();
   // The race HUD's countdown plays its own beeps.
   sounds.AddComponent<RaceSounds>().beepWhileSearching = false;
+  scene.CreateObject("ThemeManager").AddComponent<ThemeManager>().themes =
+      theme_file::LoadThemes(engine::Assets::Path("themes"));
   GameUI::BuildUserInterface(scene);
 }

@@ -73,4 +73,11 @@ inline constexpr StringKey RatingUrl{"Rating_Url_String", ""};
 // login (online/device_identity.h); absent until then.
 inline constexpr StringKey BackendDeviceId{"BackendDeviceId", ""};
 
+// The player's settings (the settings panel): 1 = on. The music volume is in percent (0 … 100).
+inline constexpr IntKey SoundOn{"SoundOn", 1};
+inline constexpr IntKey MusicVolume{"MusicVolume", 100};
+inline constexpr IntKey VibrationOn{"VibrationOn", 1};
+/// Shape marks beside the racers' colours on the leader bar and the result rows.
+inline constexpr IntKey ColorBlindMarks{"ColorBlindMarks", 0};
+
 }  // namespace persisted

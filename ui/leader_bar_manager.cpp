@@ -7,6 +7,7 @@
 #include "engine/ui/slider.h"
 #include "race/game_play_manager.h"
 #include "race/leader_bar.h"
+#include "ui/colour_marks.h"
 
 namespace GameUI {
 namespace {
@@ -17,6 +18,11 @@ void SetSlider(engine::ui::Slider* slider, float value) {
 
 void Tint(engine::ui::Image* face, engine::Color color) {
   if (face) face->SetColor(color);
+}
+
+// The colour-blind mark sits on the face's lower right corner.
+void MarkFace(engine::ui::Image* face, engine::Color color) {
+  if (face) ShowColourMark(face->Owner(), color, engine::ui::RectTransform::Fixed({1, 0}, {-4, 4}, {44, 44}));
 }
 
 }  // namespace
@@ -36,6 +42,9 @@ void LeaderBarManager::SetSlidersForStart(bool isThreePlaer, engine::Color playe
   Tint(playerFaceImage, playerColor);
   Tint(aiFaceImage1, aiColor1);
   Tint(aiFaceImage2, aiColor2);
+  MarkFace(playerFaceImage, playerColor);
+  MarkFace(aiFaceImage1, aiColor1);
+  MarkFace(aiFaceImage2, aiColor2);
   for (engine::ui::Slider* s : {playerSlider, aiSlider1, aiSlider2}) SetSlider(s, 0.0f);
 }
 

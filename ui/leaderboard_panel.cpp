@@ -10,6 +10,7 @@
 #include "engine/ui/text.h"
 #include "race/actor_controller_base.h"
 #include "race/game_play_manager.h"
+#include "ui/colour_marks.h"
 
 namespace GameUI {
 namespace {
@@ -75,9 +76,18 @@ void LeaderboardPanel::LevelFinished() {
     // The player's row carries the nickname the search screen showed.
     GameManager* game = GameManager::Instance.Get();
     std::string name = !racer ? "?" : mine && game ? game->Nickname() : racer->playerData.name;
-    leaderBoardItems[static_cast<size_t>(i)].SetItem(i + 1, name, mine, n);
+    LeaderboardItem& item = leaderBoardItems[static_cast<size_t>(i)];
+    item.SetItem(i + 1, name, mine, n);
+    // The row's colour-blind mark: the shape of the racer's face on the leader bar.
+    if (item.row && racer)
+      ShowColourMark(*item.row, racer->playerData.skinColor,
+                     engine::ui::RectTransform::Fixed({1, 0.5f}, {-60, 0}, {64, 64}));
   }
-  for (; i < rows; ++i) leaderBoardItems[static_cast<size_t>(i)].SetItem(i + 1, "?", false, n);
+  for (; i < rows; ++i) {
+    LeaderboardItem& item = leaderBoardItems[static_cast<size_t>(i)];
+    item.SetItem(i + 1, "?", false, n);
+    if (engine::ui::Element* mark = item.row ? item.row->Find("mark") : nullptr) mark->SetActive(false);
+  }
 }
 
 }  // namespace GameUI

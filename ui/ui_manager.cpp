@@ -12,7 +12,7 @@
 #include "ui/game_play_ui.h"
 #include "ui/level_completed_ui.h"
 #include "ui/searching_ui.h"
-#include "ui/stand_in_panels.h"
+#include "ui/settings_panel.h"
 #include "util/single_instance.h"
 
 namespace GameUI {

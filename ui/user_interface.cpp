@@ -16,7 +16,7 @@
 #include "ui/main_menu_ui.h"
 #include "ui/progress_bar_script.h"
 #include "ui/searching_ui.h"
-#include "ui/stand_in_panels.h"
+#include "ui/settings_panel.h"
 #include "ui/store_builder.h"
 #include "ui/store_catalog.h"
 #include "ui/term_panel.h"
@@ -137,6 +137,7 @@ void BuildUserInterface(engine::Scene& scene) {
   if (engine::ui::Element* overlay = menu.root->Find("store"))
     BuildStore(scene, t, *overlay, StoreCatalog::Load(StoreCatalog::DefaultPath()));
   menu.Bind();
+  settings.Bind(menu.root);
 
   engine::GameObject& rateUs = scene.CreateObject("RateUsPanel", &t);
   rateUs.SetActive(false);

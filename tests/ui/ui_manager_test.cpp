@@ -21,7 +21,6 @@
 #include "race/game_play_manager.h"
 #include "race/race_scene.h"
 #include "ui/main_menu_ui.h"
-#include "ui/stand_in_panels.h"
 
 namespace {
 

@@ -204,6 +204,10 @@ Text& Element::AddText() {
   Invalidate();
   return ref;
 }
+void Element::SetGraphic(std::unique_ptr<Graphic> graphic) {
+  graphic_ = std::move(graphic);
+  Invalidate();
+}
 Image* Element::GetImage() const { return dynamic_cast<Image*>(graphic_.get()); }
 Text* Element::GetText() const { return dynamic_cast<Text*>(graphic_.get()); }
 

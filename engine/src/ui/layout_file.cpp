@@ -3,6 +3,7 @@
 #include "engine/json/json_file.h"
 #include "engine/json/record_reader.h"
 #include "engine/ui/button.h"
+#include "engine/ui/color_picker.h"
 #include "engine/ui/element.h"
 #include "engine/ui/event_trigger.h"
 #include "engine/ui/font.h"
@@ -77,7 +78,7 @@ void ReadControl(RecordReader& r, ControlDef& d) {
   r.Enum("kind", d.kind,
          {{"Button", ControlKind::Button}, {"Toggle", ControlKind::Toggle}, {"Slider", ControlKind::Slider},
           {"InputField", ControlKind::InputField}, {"EventTrigger", ControlKind::EventTrigger},
-          {"ScrollView", ControlKind::ScrollView}});
+          {"ScrollView", ControlKind::ScrollView}, {"ColorPicker", ControlKind::ColorPicker}});
   r.Optional("interactable", d.interactable);
   if (r.Has("colors")) {
     ColorBlock c;
@@ -249,6 +250,7 @@ Element& Instantiate(const ElementDef& d, Element& parent) {
     }
     case ControlKind::EventTrigger: e.Add<EventTrigger>(); break;
     case ControlKind::ScrollView: e.Add<ScrollView>().SetContent(find(c.content)); break;
+    case ControlKind::ColorPicker: e.Add<ColorPicker>(); break;
   }
   if (selectable) {
     ColorBlock colors;

@@ -93,6 +93,14 @@ class Element {
   // --- graphic
   Image& AddImage();
   Text& AddText();
+  /// A graphic of the caller's own type (derived from Graphic, built from the element).
+  template <typename T>
+  T& AddGraphic() {
+    auto g = std::make_unique<T>(*this);
+    T& ref = *g;
+    SetGraphic(std::move(g));
+    return ref;
+  }
   Graphic* GetGraphic() const { return graphic_.get(); }
   Image* GetImage() const;
   Text* GetText() const;
@@ -130,6 +138,7 @@ class Element {
   friend class Canvas;
   friend class CanvasLayout;
   void Attach(std::unique_ptr<UiBehaviour> behaviour);
+  void SetGraphic(std::unique_ptr<Graphic> graphic);
 
   Canvas* canvas_;
   Element* parent_;

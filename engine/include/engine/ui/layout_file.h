@@ -39,7 +39,7 @@ struct TextDef {
   Vec2 shadowOffset{3, -3};
 };
 
-enum class ControlKind { None, Button, Toggle, Slider, InputField, EventTrigger, ScrollView };
+enum class ControlKind { None, Button, Toggle, Slider, InputField, EventTrigger, ScrollView, ColorPicker };
 
 struct ControlDef {
   ControlKind kind = ControlKind::None;
