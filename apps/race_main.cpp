@@ -20,6 +20,8 @@
 #include "race/race_scene.h"
 #include "drivers/showcase_driver.h"
 #include "drivers/race_options.h"
+#include "drivers/replay_driver.h"
+#include "engine/core/assets.h"
 
 namespace {
 
@@ -38,11 +40,16 @@ int main(int argc, char** argv) {
   AutoplayArgs autoplay = ExtractAutoplayArgs(args, autoplayErrors);
   HoldRunArgs hold = ExtractHoldRunArgs(args);
   AdArgs adArgs = ExtractAdArgs(args, autoplayErrors);
+  ReplayArgs replayArgs = ExtractReplayArgs(args, autoplayErrors);
+  if ((!replayArgs.record.empty() || !replayArgs.replay.empty()) && hold.enabled)
+    autoplayErrors.push_back("--record and --replay cannot go with --hold or --solo (they start the race without the menus)");
+  if (!replayArgs.replay.empty() && autoplay.enabled)
+    autoplayErrors.push_back("--replay plays the recorded touches; it cannot go with --autoplay");
   RaceOptionsResult parsed = ParseRaceOptions(args);
   parsed.errors.insert(parsed.errors.end(), autoplayErrors.begin(), autoplayErrors.end());
   if (!parsed.errors.empty()) {
     for (const auto& e : parsed.errors) std::fprintf(stderr, "race: %s\n", e.c_str());
-    std::fputs((RaceUsage() + AutoplayUsage() + HoldRunUsage() + AdUsage()).c_str(), stderr);
+    std::fputs((RaceUsage() + AutoplayUsage() + HoldRunUsage() + AdUsage() + ReplayUsage()).c_str(), stderr);
     return 2;
   }
   RaceOptions options = parsed.options;
@@ -52,14 +59,23 @@ int main(int argc, char** argv) {
     return 2;
   }
   if (options.help) {
-    std::fputs((RaceUsage() + AutoplayUsage() + HoldRunUsage() + AdUsage()).c_str(), stdout);
+    std::fputs((RaceUsage() + AutoplayUsage() + HoldRunUsage() + AdUsage() + ReplayUsage()).c_str(), stdout);
     return 0;
   }
 
-  uint32_t seed = options.seed.value_or(
-      static_cast<uint32_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
+  ReplayDriver replayer(replayArgs);
+  if (!replayer.LoadReplay(engine::Assets::Root())) return 2;
+  uint32_t seed = replayer.Replaying() ? replayer.Seed()
+                                       : options.seed.value_or(static_cast<uint32_t>(
+                                             std::chrono::steady_clock::now().time_since_epoch().count()));
   engine::Random::InitState(seed);
-  engine::Prefs::Install(engine::KeyValueStore::Open(StorePath(options)));
+  // A replay starts from the recorded progress in a store of its own: watching never changes the player's.
+  engine::Prefs::Install(engine::KeyValueStore::Open(replayer.Replaying() ? ":memory:" : StorePath(options)));
+  replayer.RestoreStore();
+  if (!replayArgs.record.empty()) replayer.RecordTo(replayArgs.record, seed);
+  if (!options.headless && options.screenshot.empty() && options.showcase.empty() && !replayer.Replaying() &&
+      !hold.enabled)
+    replayer.RecordTo(LastRaceReplayPath(), seed);
 
   engine::EngineConfig config;
   // A screenshot is of frame N of a fixed-step run, as headless runs step: the same frame shows the
@@ -94,7 +110,8 @@ int main(int argc, char** argv) {
   if (publisher) game.publisherAddress = publisher->Address();
   game.remoteConfigPath = options.remoteConfig;
   game.onlineSettingsPath = options.online;
-  game.tunes = options.tunes;
+  game.tunes = replayer.Tunes();
+  game.tunes.insert(game.tunes.end(), options.tunes.begin(), options.tunes.end());
   if (options.trace)
     game.trace = [](std::string_view line) {
       std::fwrite(line.data(), 1, line.size(), stdout);
@@ -123,11 +140,11 @@ int main(int argc, char** argv) {
     std::printf("race: hold %s: %s\n", completed ? "finished" : "stopped", reason.c_str());
     engine.RequestQuit();
   };
-  auto extras = [autoplay, autoplayOptions, hold, holdOptions, adArgs](engine::Scene& scene) {
-    AddAdPreview(scene, adArgs);
+  auto drivers = [autoplay, autoplayOptions, hold, holdOptions](engine::Scene& scene) {
     if (autoplay.enabled) scene.CreateObject("Autoplay").AddComponent<RaceAutoplay>(autoplayOptions);
     if (hold.enabled) scene.CreateObject("HoldRun").AddComponent<HoldRun>(holdOptions);
   };
+  auto extras = replayer.WrapExtras([adArgs](engine::Scene& scene) { AddAdPreview(scene, adArgs); }, drivers);
   // A showcase replaces the game's scene.
   if (options.showcase.empty() || !LoadShowcase(engine.GetScene(), options.showcase))
     LoadGameScene(engine.GetScene(), game, extras);
@@ -136,11 +153,12 @@ int main(int argc, char** argv) {
   int64_t frames = (autoplay.enabled || hold.hold) && options.frames < 0 && options.seconds < 0
                        ? -1
                        : FramesToRun(options, config.headlessFrameTime);
+  if (replayer.Replaying() && options.frames < 0 && options.seconds < 0) frames = replayer.Frames();
   bool shotWritten = false;
   for (int64_t i = 0; (frames < 0 || i < frames) && !engine.QuitRequested(); ++i) {
     if (!options.screenshot.empty() && i == frames - 1)
       engine::ScreenCapture::Request([&](const engine::Image& image) { shotWritten = image.WritePng(options.screenshot); });
-    engine.RunFrame();
+    replayer.RunFrame(engine, !config.headless);
   }
   // A report sent on the last frames (a season completed as an autoplay ends) gets a moment to
   // arrive; the game never waits for the backend while it runs.
@@ -164,5 +182,5 @@ int main(int argc, char** argv) {
     return 3;
   }
   if (hold.hold && !holdCompleted) return 1;
-  return autoplay.enabled && !autoplayCompleted ? 1 : 0;
+  return replayer.Finish(autoplay.enabled && !autoplayCompleted ? 1 : 0);
 }
