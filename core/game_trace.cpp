@@ -39,6 +39,18 @@ void GameTrace::Awake() {
                                     nlohmann::json(std::string(d.point)).dump(), d.go ? "go" : "wait", d.obstacleTime,
                                     d.mistake ? "true" : "false"));
   });
+  bonusSection_ = RaceEvents::OnBonusSection.Subscribe([this](const BonusSection& b) {
+    if (b.section == 0) {
+      Emit("bonus_started", fmt::format("\"racers\":{}", b.racers));
+    } else {
+      Emit("bonus_section", fmt::format("\"section\":{},\"survivors\":{},\"knockedOut\":{}", b.section, b.survivors,
+                                        b.racers - b.survivors));
+    }
+  });
+  bonusResult_ = RaceEvents::OnBonusResult.Subscribe([this](const BonusResult& r) {
+    Emit("bonus_result", fmt::format("\"survivors\":{},\"gold\":{},\"goldBefore\":{},\"goldAfter\":{}", r.survivors,
+                                     r.goldAfter - r.goldBefore, r.goldBefore, r.goldAfter));
+  });
   finishProcessed_ = season.OnGameFinishProcessed.Subscribe([this](LevelPtr level, int rank) {
     Emit("race_result", fmt::format("\"levelId\":{},\"rank\":{},\"state\":{}", level ? level->levelId : -1, rank,
                                     static_cast<int>(SeasonManager::Instance().GameFinishState)));

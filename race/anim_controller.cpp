@@ -116,7 +116,7 @@ void AnimController::StartLoseDance() { StartDance(engine::Random::Range(15, 20)
 
 void AnimController::AddRagdollForce(Vec3 force) {
   if (isRagdollActive) return;
-  // The bonus level's driver hears of the loss from its own racer list once it exists.
+  if (RaceState::IsBonusLevel()) onBonusKnockOut.Invoke(*this);
   isRagdollActive = true;
   EnableRagdoll(force);
 }

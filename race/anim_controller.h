@@ -10,6 +10,7 @@
 
 #include <vector>
 
+#include "engine/core/event.h"
 #include "engine/core/math.h"
 #include "engine/routine/routine.h"
 #include "engine/scene/component.h"
@@ -28,6 +29,8 @@ class CharacterBase;
 class AnimController : public engine::Component {
  public:
   static constexpr int LAYERCOUNT = 10;
+  /// A racer's ragdoll started on a bonus level: the bonus level's driver counts it out.
+  static inline engine::Event<AnimController&> onBonusKnockOut;
 
   // Authored.
   /// One movement animation per move type; the first is the start animation.

@@ -21,8 +21,10 @@
 #include "race/actor_controller_base.h"
 #include "race/ai_controller.h"
 #include "race/anim_controller.h"
+#include "race/bonus_racers.h"
 #include "race/character_base.h"
 #include "race/fake_nicknames.h"
+#include "race/race_events.h"
 #include "race/race_rules.h"
 #include "util/basic_coroutine_handler.h"
 #include "util/shake.h"
@@ -101,6 +103,7 @@ void GamePlayManager::InitializeLevel(int stageIndex, LevelPtr levelData) {
   bool bonus = SeasonManager::Instance().ShouldGoBonusLevel();
   LevelManager* levels = LevelManager::Instance.Get();
   if (levels) levels->CreateLevel(levelData, bonus);
+  if (engine::Component* crowd = bonusLevelCharactersController.Get()) crowd->Owner().SetActive(bonus);
   if (bonus) {
     PrepareActorsForBonusLevel();
   } else {
@@ -145,12 +148,37 @@ void GamePlayManager::OnActorCompletedLevel(ActorControllerBase& actor) {
   }
 }
 
-// The bonus racers belong to the bonus level; until it exists only the normal racers step aside.
+// The normal racers step aside for the crowd. Each bonus racer is reset and counted as up at the
+// end of the frame, once the bonus level's driver has placed it on the first gathering point.
 void GamePlayManager::PrepareActorsForBonusLevel() {
   for (const auto& ref : actors)
     if (ActorControllerBase* actor = ref.Get()) actor->Owner().SetActive(false);
   _activeActors.clear();
   _finishedActors.clear();
+  BonusRacers* crowd = BonusCrowd();
+  if (!crowd) return;
+  for (const auto& ref : crowd->AllActors()) {
+    ActorControllerBase* actor = ref.Get();
+    if (!actor) continue;
+    actor->IsLevelCompleted = false;
+    engine::Ref<ActorControllerBase> handle(actor);
+    ToolScripts::Timed::AtEndOfFrame(this, [handle] {
+      ActorControllerBase* a = handle.Get();
+      if (!a) return;
+      if (CharacterBase* c = a->SelectedCharacter())
+        if (AnimController* switcher = c->animController.Get()) switcher->ResetAnim();
+      a->SetActive(true);
+    }, "GamePlayManager");
+    actor->onActorCompletedLevel = [this, handle] {
+      engine::Ref<ActorControllerBase> r = handle;
+      if (r && std::find(_finishedActors.begin(), _finishedActors.end(), r) == _finishedActors.end())
+        _finishedActors.push_back(r);
+    };
+  }
+}
+
+BonusRacers* GamePlayManager::BonusCrowd() const {
+  return dynamic_cast<BonusRacers*>(bonusLevelCharactersController.Get());
 }
 
 void GamePlayManager::SetOpponentCount(int opponentCount) {
@@ -276,9 +304,12 @@ void GamePlayManager::BonusLevelCompleted(int completedActorCount) {
   auto pay = [self, completedActorCount] {
     GamePlayManager* race = self.Get();
     if (!race) return;
-    if (GameManager* game = GameManager::Instance.Get())
+    GameManager* game = GameManager::Instance.Get();
+    int before = game ? game->GoldCount() : 0;
+    if (game)
       game->SetGoldCount(race_rules::AddGold(
           game->GoldCount(), static_cast<long long>(completedActorCount) * FirebaseController::BonusLevelGoldPerActor));
+    RaceEvents::OnBonusResult.Invoke(BonusResult{completedActorCount, before, game ? game->GoldCount() : before});
     race->onBonusLevelCompleted.Invoke(completedActorCount);
   };
   ToolScripts::Timed::AfterSeconds(this, kBonusResultDelay, pay, "GamePlayManager");
@@ -298,8 +329,10 @@ void GamePlayManager::LateUpdate() {
 }
 
 StageScript* GamePlayManager::CameraStage(bool isBonusLevel) const {
-  // The bonus racers' stage comes with the bonus level.
-  if (isBonusLevel) return nullptr;
+  if (isBonusLevel) {
+    BonusRacers* crowd = BonusCrowd();
+    return crowd ? crowd->CurrentStage() : nullptr;
+  }
   ActorControllerBase* player = Player();
   return player ? player->CurrentStage() : nullptr;
 }

@@ -21,6 +21,7 @@ namespace engine {
 class Camera;
 }
 class ActorControllerBase;
+class BonusRacers;
 class StageScript;
 
 class GamePlayManager : public engine::Component {
@@ -48,6 +49,8 @@ class GamePlayManager : public engine::Component {
   // Scene set-up.
   engine::Ref<engine::Camera> gameCamera;
   engine::Ref<engine::Camera> bonusLevelCamera;
+  /// The bonus racers controller: a component that implements BonusRacers (bonus/).
+  engine::Ref<engine::Component> bonusLevelCharactersController;
   ActorList actors;
   engine::Ref<engine::GameObject> waterGameObject;
   float lengthOfLevel = 15.0f;
@@ -114,6 +117,7 @@ class GamePlayManager : public engine::Component {
   void GiveOpponentLooks(ActorControllerBase& actor, const PlayerData* stored);
   ActorControllerBase* Player() const;
   StageScript* CameraStage(bool isBonusLevel) const;
+  BonusRacers* BonusCrowd() const;
   static bool CurrentLevelIsBonus();
 
   engine::Subscription initialized_;

@@ -1,7 +1,7 @@
 #pragma once
-// Race-wide notices for observers outside the race (the trace, tools): knock-downs and the AI's
-// decisions at decision points. Raised synchronously where they happen; nothing in the race
-// depends on who listens.
+// Race-wide notices for observers outside the race (the trace, tools): knock-downs, the AI's
+// decisions at decision points and the bonus level's sections and gold. Raised synchronously
+// where they happen; nothing in the race depends on who listens.
 
 #include <string_view>
 
@@ -37,7 +37,26 @@ struct AiDecision {
   bool mistake = false;
 };
 
+/// The bonus level's gold, paid after its delay.
+struct BonusResult {
+  /// Racers that reached the last gathering point.
+  int survivors = 0;
+  int goldBefore = 0;
+  int goldAfter = 0;
+};
+
+/// A bonus level's start and the end of each of its sections.
+struct BonusSection {
+  /// 0 when the level starts; then the section just completed, from 1.
+  int section = 0;
+  /// Racers not knocked out.
+  int survivors = 0;
+  int racers = 0;
+};
+
 struct RaceEvents {
   static inline engine::Event<const KnockDown&> OnKnockedDown;
   static inline engine::Event<const AiDecision&> OnAiDecision;
+  static inline engine::Event<const BonusSection&> OnBonusSection;
+  static inline engine::Event<const BonusResult&> OnBonusResult;
 };

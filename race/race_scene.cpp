@@ -1,4 +1,5 @@
 #include "race/race_environment.h"
+#include "bonus/bonus_level_scene.h"
 #include "race/race_scene.h"
 
 #include "core/game_scene.h"
@@ -117,6 +118,7 @@ void BuildRaceScene(engine::Scene& scene, const RaceSceneOptions& options) {
   } else {
     engine::Log::Warning("BuildRaceScene: the racer file has no player racer; the race has no camera");
   }
+  BuildBonusLevel(scene, LoadBonusCrowdOrDefault(BonusCrowdPath(content)), racers, controller.controller);
 }
 
 void LoadGameScene(engine::Scene& scene, const GameStartOptions& options,

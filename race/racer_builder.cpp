@@ -176,7 +176,7 @@ ActorControllerBase& BuildRacer(engine::Scene& scene, const RacerDefinition& def
   if (def.player)
     racer = &root.AddComponent<PlayerController>();
   else if (def.plain)
-    racer = &root.AddComponent<ActorControllerBase>();
+    racer = def.makeController ? &def.makeController(root) : &root.AddComponent<ActorControllerBase>();
   else
     racer = &root.AddComponent<AI::AIController>();
   if (def.player) root.SetTag(std::string(Tags::Player));

@@ -2,11 +2,17 @@
 // What a racer scene file describes: the racers, each with its character models, and the
 // movement animations every model gets. Built into scene objects by racer_builder.h.
 
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "engine/core/math.h"
 #include "levels/move_type.h"
+
+namespace engine {
+class GameObject;
+}
+class ActorControllerBase;
 
 struct MoveAnimDefinition {
   MoveType moveType = MoveType::run;
@@ -31,6 +37,9 @@ struct RacerDefinition {
   bool player = false;
   /// Neither the player nor an AI: a racer that only moves when told to (tests, benchmarks).
   bool plain = false;
+  /// For a plain racer: adds the root's racer component (null: a plain ActorControllerBase), so
+  /// that racers of other kinds (the bonus level's crowd) are built the same way.
+  std::function<ActorControllerBase&(engine::GameObject&)> makeController;
   float actorSpeed = 2.0f;
   int finishAnimationId = 0;
   /// The first is the model shown at start.

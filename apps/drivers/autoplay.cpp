@@ -26,6 +26,8 @@
 #include "engine/ui/canvas.h"
 #include "engine/ui/event_trigger.h"
 #include "engine/ui/ui_system.h"
+#include "bonus/position_finder.h"
+#include "ui/bonus_finish_ui.h"
 #include "ui/main_menu_ui.h"
 #include "ui/level_completed_ui.h"
 #include "ui/ui_manager.h"
@@ -134,11 +136,17 @@ void RaceAutoplay::Update() {
   GamePlayManager* race = GamePlayManager::Instance.Get();
   if (finished_ || !race) return;
   if (WatchAdvert()) return;
-  if (!searching_.Active())
+  if (!searching_.Active()) {
     searching_ = race->onSearchingStarted.Subscribe([this] {
       phase_ = Phase::Searching;
       phaseTime_ = 0.0f;
     });
+    bonusLoad_ = race->onLoadBonusLevelCalled.Subscribe([this] {
+      phase_ = Phase::BonusLoading;
+      phaseTime_ = 0.0f;
+    });
+    bonusDone_ = race->onBonusLevelCompleted.Subscribe([this](int survivors) { OnBonusResult(survivors); });
+  }
   phaseTime_ += engine::Time::DeltaTime();
   switch (phase_) {
     case Phase::WaitingForMenu:
@@ -163,6 +171,20 @@ void RaceAutoplay::Update() {
       HoldFinger();
       if (phaseTime_ > kRaceTimeout) Finish(false, fmt::format("race {} did not end within {} s", races_, kRaceTimeout));
       break;
+    case Phase::BonusLoading:
+      if (race->isGameStarted) BeginBonus();
+      if (phaseTime_ > kRaceTimeout) Finish(false, "the bonus loading and countdown did not start the bonus level");
+      break;
+    case Phase::Bonus:
+      Touch(bonusPlayer_.WantsHold(engine::Time::DeltaTime()));
+      if (fingerDown_)
+        if (ToolScripts::TouchManager* touch = ToolScripts::TouchManager::Instance.Get()) {
+          ToolScripts::TouchInput input;
+          input.Phase = ToolScripts::TouchInput::TouchPhase::Moved;
+          touch->onTouchMoved.Invoke(input);
+        }
+      if (phaseTime_ > kRaceTimeout) Finish(false, fmt::format("the bonus level did not end within {} s", kRaceTimeout));
+      break;
     case Phase::Result:
       if (phaseTime_ > kRaceTimeout) Finish(false, "no race followed the result choice");
       break;
@@ -172,12 +194,6 @@ void RaceAutoplay::Update() {
 }
 
 void RaceAutoplay::TapMainMenu() {
-  if (SeasonManager::Instance().ShouldGoBonusLevel()) {
-    Finish(false, fmt::format("a bonus level is due in season {}; autoplay cannot play it yet: run with --tune "
-                              "BonusLevelOn=0",
-                              SeasonManager::CurrentSeason()));
-    return;
-  }
   // The terms overlay is accepted first, as a new player would; then the menu's tap area.
   if (engine::GameObject* terms = GetScene().Find("TermPanel"); terms && terms->ActiveInHierarchy()) {
     if (auto* canvas = terms->GetComponent<engine::ui::Canvas>())
@@ -310,6 +326,43 @@ void RaceAutoplay::OnResult(LevelPtr level, int rank) {
     }
     autoplay->PressResultButton(pick);
   }(self, choice));
+}
+
+void RaceAutoplay::BeginBonus() {
+  GameManager* game = GameManager::Instance.Get();
+  goldBefore_ = game ? game->GoldCount() : 0;
+  bonusPlayer_.Begin();
+  ++bonusLevels_;
+  phase_ = Phase::Bonus;
+  phaseTime_ = 0.0f;
+}
+
+void RaceAutoplay::OnBonusResult(int survivors) {
+  if (finished_) return;
+  Touch(false);
+  GameManager* game = GameManager::Instance.Get();
+  PositionFinder* finder = PositionFinder::instance.Get();
+  Emit("autoplay_bonus", fmt::format("\"bonus\":{},\"racers\":{},\"survivors\":{},\"goldBefore\":{},\"goldAfter\":{},"
+                                     "\"season\":{},\"choice\":\"Exit\"",
+                                     bonusLevels_, finder ? finder->players.size() : 0, survivors, goldBefore_,
+                                     game ? game->GoldCount() : 0, SeasonManager::CurrentSeason()));
+  phase_ = Phase::Result;
+  phaseTime_ = 0.0f;
+  // Reading the bonus result, then leaving for the menu (a replay would need a video each time).
+  StartRoutine([](engine::Ref<RaceAutoplay> me) -> engine::Routine {
+    co_await engine::Seconds(kResultScreen);
+    RaceAutoplay* autoplay = me.Get();
+    if (!autoplay || autoplay->finished_) co_return;
+    GameUI::UiManager* ui = GameUI::UiManager::Instance.Get();
+    GameUI::BonusFinishUi* panel = ui ? ui->bonusCompletedUi.Get() : nullptr;
+    nlohmann::json buttons = nlohmann::json::array();
+    if (panel && panel->raceAgainButton && panel->raceAgainButton->Owner().ActiveInHierarchy()) buttons.push_back("RaceAgainWithVideo");
+    if (panel && panel->exitButton && panel->exitButton->Owner().ActiveInHierarchy()) buttons.push_back("Exit");
+    autoplay->Emit("result_buttons", fmt::format("\"buttons\":{}", buttons.dump()));
+    autoplay->phase_ = Phase::WaitingForMenu;
+    autoplay->phaseTime_ = 0.0f;
+    if (panel && panel->exitButton) autoplay->PressAt(panel->exitButton->Owner());
+  }(engine::Ref<RaceAutoplay>(this)));
 }
 
 bool RaceAutoplay::WatchAdvert() {

@@ -5,9 +5,9 @@
 // race, and on each result presses the result screen's button for the natural choice: the next
 // level after a won stage, the completed season after a won season, another try after a loss
 // (with a rewarded video where the rules ask for one, and its exit button when none is loaded).
-// Adverts in front are watched to their end. It stops after a number of
-// completed seasons, or when it meets a bonus level (which it cannot play yet) or a race that
-// does not end.
+// A due bonus level is played through (drivers/bonus_player.h) and left for the menu. Adverts in
+// front are watched to their end. It stops after a number of completed seasons, or when a race
+// or a bonus level does not end.
 //
 // With a trace sink it writes one JSON line per race and per season change (docs/trace.md).
 
@@ -19,6 +19,7 @@
 #include "core/game_finish_state.h"
 #include "core/level.h"
 #include "engine/core/event.h"
+#include "drivers/bonus_player.h"
 #include "drivers/move_trace.h"
 #include "drivers/swing_tapper.h"
 #include "engine/scene/component.h"
@@ -79,7 +80,7 @@ class RaceAutoplay : public engine::Component {
   void Update() override;
 
  private:
-  enum class Phase { WaitingForMenu, Searching, Racing, Result, Done };
+  enum class Phase { WaitingForMenu, Searching, Racing, BonusLoading, Bonus, Result, Done };
 
   void TapMainMenu();
   /// Taps `control` through the scripted input at a point where a press reaches it.
@@ -94,6 +95,8 @@ class RaceAutoplay : public engine::Component {
   /// Puts the finger down or lifts it (nothing when it already is).
   void Touch(bool down);
   void OnResult(LevelPtr level, int rank);
+  void BeginBonus();
+  void OnBonusResult(int survivors);
   /// While an advert is in front nothing else happens; it is watched to its end, then closed.
   bool WatchAdvert();
   /// The natural choice, as the result screen offers it (a video retry only with a video).
@@ -117,6 +120,8 @@ class RaceAutoplay : public engine::Component {
   int goldBefore_ = 0;
   int aiPowerBefore_ = 0;
   int levelIdOfSeason_ = -1;
-  engine::Subscription searching_, result_, season_, videoClosed_, panel_;
+  BonusPlayer bonusPlayer_;
+  int bonusLevels_ = 0;
+  engine::Subscription searching_, result_, season_, videoClosed_, panel_, bonusLoad_, bonusDone_;
   engine::ScriptedInput* script_ = nullptr;
 };

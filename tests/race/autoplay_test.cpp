@@ -1,5 +1,6 @@
-// Whole seasons played by the `race` executable's autoplay: the run ends, the trace shows the
-// season rules holding race by race, and a second run with the same seed prints the same trace.
+// Whole seasons played by the `race` executable's autoplay, bonus levels included: the run ends,
+// the trace shows the season rules holding race by race, and a second run with the same seed
+// prints the same trace.
 
 #include <gtest/gtest.h>
 
@@ -42,7 +43,7 @@ std::vector<nlohmann::json> Events(const std::string& output, const std::string&
 // Wins that complete a season with the built-in season table "3,10000".
 int SeasonLength(int season) { return season < 3 ? 1 : 2; }
 
-const char* kArgs = "--headless --autoplay --seasons 5 --seed 11 --prefs :memory: --trace --tune BonusLevelOn=0";
+const char* kArgs = "--headless --autoplay --seasons 5 --seed 11 --prefs :memory: --trace";
 
 TEST(Autoplay, FiveSeasonsFollowTheSeasonRulesAndReplayWithTheSameSeed) {
   AppRun first = RunRace(kArgs);
@@ -97,16 +98,51 @@ TEST(Autoplay, FiveSeasonsFollowTheSeasonRulesAndReplayWithTheSameSeed) {
   EXPECT_EQ(second.output, first.output);
 }
 
-TEST(Autoplay, ADueBonusLevelStopsTheRunWithAClearMessage) {
-  AppRun run = RunRace("--headless --autoplay --seasons 3 --seed 11 --prefs :memory:");
-  EXPECT_NE(run.status, 0);
-  EXPECT_NE(run.output.find("--tune BonusLevelOn=0"), std::string::npos) << run.output;
+// With the built-in tuning the bonus level is due when season 3 begins: the autoplay plays it
+// through the screens, its sections thin the crowd, the survivors are paid and the seasons go on.
+TEST(Autoplay, TheDueBonusLevelIsPlayedThroughAndPaysItsSurvivors) {
+  AppRun run = RunRace("--headless --autoplay --seasons 3 --seed 11 --prefs :memory: --trace");
+  ASSERT_EQ(run.status, 0) << run.output;
+  EXPECT_NE(run.output.find("race: autoplay finished: 3 seasons completed"), std::string::npos);
+  std::vector<nlohmann::json> started = Events(run.output, "bonus_started");
+  std::vector<nlohmann::json> sections = Events(run.output, "bonus_section");
+  std::vector<nlohmann::json> results = Events(run.output, "bonus_result");
+  std::vector<nlohmann::json> autoplay = Events(run.output, "autoplay_bonus");
+  ASSERT_EQ(started.size(), 1u);
+  ASSERT_EQ(results.size(), 1u);
+  ASSERT_EQ(autoplay.size(), 1u);
+  const int racers = started[0]["racers"];
+  EXPECT_GE(racers, 10);
+  ASSERT_EQ(sections.size(), 2u) << "two bonus stages, two sections";
+  int survivors = racers;
+  for (size_t i = 0; i < sections.size(); ++i) {
+    SCOPED_TRACE(sections[i].dump());
+    EXPECT_EQ(sections[i]["section"], static_cast<int>(i) + 1);
+    EXPECT_LE(sections[i]["survivors"].get<int>(), survivors);
+    survivors = sections[i]["survivors"];
+    EXPECT_EQ(sections[i]["knockedOut"].get<int>(), racers - survivors);
+  }
+  const nlohmann::json& result = results[0];
+  EXPECT_EQ(result["survivors"], survivors);
+  EXPECT_EQ(result["gold"], survivors * 10);
+  EXPECT_EQ(result["goldAfter"].get<int>() - result["goldBefore"].get<int>(), survivors * 10);
+  EXPECT_EQ(autoplay[0]["survivors"], survivors);
+  EXPECT_EQ(autoplay[0]["season"], 3);
+  // Menu (bonus title), bonus loading, the HUD, the bonus result, the menu again.
+  std::vector<std::string> screens;
+  for (const nlohmann::json& e : Events(run.output, "screen_shown")) screens.push_back(e["panel"]);
+  auto loading = std::find(screens.begin(), screens.end(), "BonusLoading");
+  ASSERT_NE(loading, screens.end());
+  ASSERT_GE(screens.end() - loading, 4);
+  EXPECT_EQ(*(loading + 1), "GamePlay");
+  EXPECT_EQ(*(loading + 2), "BonusCompleted");
+  EXPECT_EQ(*(loading + 3), "MainPanel");
 }
 
 // A player who keeps losing one level would race it for ever: the run has an overall bound and
 // ends with a report and a failing exit status.
 TEST(Autoplay, ARunThatCannotCompleteItsSeasonsEndsAtItsRaceBound) {
-  AppRun run = RunRace("--headless --autoplay --seasons 5 --max-races 2 --seed 11 --prefs :memory: --tune BonusLevelOn=0");
+  AppRun run = RunRace("--headless --autoplay --seasons 5 --max-races 2 --seed 11 --prefs :memory:");
   EXPECT_NE(run.status, 0);
   EXPECT_NE(run.output.find("race: autoplay stopped: 2 races without completing 5 seasons (the bound is 2 races)"),
             std::string::npos)
