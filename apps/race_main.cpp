@@ -20,6 +20,7 @@
 #include "race/race_scene.h"
 #include "drivers/showcase_driver.h"
 #include "drivers/race_options.h"
+#include "drivers/practice_run.h"
 #include "drivers/replay_driver.h"
 #include "engine/core/assets.h"
 
@@ -41,6 +42,9 @@ int main(int argc, char** argv) {
   HoldRunArgs hold = ExtractHoldRunArgs(args);
   AdArgs adArgs = ExtractAdArgs(args, autoplayErrors);
   ReplayArgs replayArgs = ExtractReplayArgs(args, autoplayErrors);
+  PracticeArgs practice = ExtractPracticeArgs(args, autoplayErrors);
+  if (practice.stageId >= 0 && (autoplay.enabled || hold.enabled || !replayArgs.record.empty() || !replayArgs.replay.empty()))
+    autoplayErrors.push_back("--practice goes alone: not with --autoplay, --hold, --solo, --record or --replay");
   if ((!replayArgs.record.empty() || !replayArgs.replay.empty()) && hold.enabled)
     autoplayErrors.push_back("--record and --replay cannot go with --hold or --solo (they start the race without the menus)");
   if (!replayArgs.replay.empty() && autoplay.enabled)
@@ -49,17 +53,19 @@ int main(int argc, char** argv) {
   parsed.errors.insert(parsed.errors.end(), autoplayErrors.begin(), autoplayErrors.end());
   if (!parsed.errors.empty()) {
     for (const auto& e : parsed.errors) std::fprintf(stderr, "race: %s\n", e.c_str());
-    std::fputs((RaceUsage() + AutoplayUsage() + HoldRunUsage() + AdUsage() + ReplayUsage()).c_str(), stderr);
+    std::fputs((RaceUsage() + AutoplayUsage() + HoldRunUsage() + AdUsage() + ReplayUsage() + PracticeUsage()).c_str(), stderr);
     return 2;
   }
   RaceOptions options = parsed.options;
+  // A practice is the player alone on one stage: a held finger headless, the player's own in the window.
+  if (practice.stageId >= 0) hold = HoldRunArgs{.enabled = true, .hold = options.headless};
   if (options.headless && !options.screenshot.empty()) {
     std::fputs("race: --screenshot needs a window; drop --headless (SDL_VIDEODRIVER=offscreen works without a display)\n",
                stderr);
     return 2;
   }
   if (options.help) {
-    std::fputs((RaceUsage() + AutoplayUsage() + HoldRunUsage() + AdUsage() + ReplayUsage()).c_str(), stdout);
+    std::fputs((RaceUsage() + AutoplayUsage() + HoldRunUsage() + AdUsage() + ReplayUsage() + PracticeUsage()).c_str(), stdout);
     return 0;
   }
 
@@ -70,7 +76,10 @@ int main(int argc, char** argv) {
                                              std::chrono::steady_clock::now().time_since_epoch().count()));
   engine::Random::InitState(seed);
   // A replay starts from the recorded progress in a store of its own: watching never changes the player's.
-  engine::Prefs::Install(engine::KeyValueStore::Open(replayer.Replaying() ? ":memory:" : StorePath(options)));
+  if (practice.stageId >= 0)
+    InstallPracticeStore(StorePath(options));  // nothing of a practice is kept
+  else
+    engine::Prefs::Install(engine::KeyValueStore::Open(replayer.Replaying() ? ":memory:" : StorePath(options)));
   replayer.RestoreStore();
   if (!replayArgs.record.empty()) replayer.RecordTo(replayArgs.record, seed);
   if (!options.headless && options.screenshot.empty() && options.showcase.empty() && !replayer.Replaying() &&
@@ -134,13 +143,23 @@ int main(int argc, char** argv) {
   holdOptions.endWithLevel = hold.hold;
   holdOptions.tapAtSwings = hold.hold;
   holdOptions.finger = heldFinger;
-  if (!hold.hold) holdOptions.timeLimit = 0.0f;
+  if (!hold.hold || practice.stageId >= 0) holdOptions.timeLimit = 0.0f;
+  if (practice.stageId >= 0) holdOptions.endWithLevel = false;
+  bool practiceCompleted = false;
+  PracticeOptions practiceOptions{.stageId = practice.stageId, .runs = options.headless ? practice.runs : 0,
+                                  .trace = game.trace};
+  practiceOptions.onFinished = [&engine, &practiceCompleted](bool completed, const std::string& reason) {
+    practiceCompleted = completed;
+    std::printf("race: practice %s: %s\n", completed ? "finished" : "stopped", reason.c_str());
+    engine.RequestQuit();
+  };
   holdOptions.onFinished = [&engine, &holdCompleted](bool completed, const std::string& reason) {
     holdCompleted = completed;
     std::printf("race: hold %s: %s\n", completed ? "finished" : "stopped", reason.c_str());
     engine.RequestQuit();
   };
-  auto drivers = [autoplay, autoplayOptions, hold, holdOptions](engine::Scene& scene) {
+  auto drivers = [autoplay, autoplayOptions, hold, holdOptions, practiceOptions](engine::Scene& scene) {
+    if (practiceOptions.stageId >= 0) scene.CreateObject("Practice").AddComponent<PracticeRun>(practiceOptions);
     if (autoplay.enabled) scene.CreateObject("Autoplay").AddComponent<RaceAutoplay>(autoplayOptions);
     if (hold.enabled) scene.CreateObject("HoldRun").AddComponent<HoldRun>(holdOptions);
   };
@@ -181,6 +200,7 @@ int main(int argc, char** argv) {
                  engine::Prefs::Get().UnsavedCount(), StorePath(options).c_str());
     return 3;
   }
+  if (practice.stageId >= 0) return practiceCompleted || !options.headless ? 0 : 1;
   if (hold.hold && !holdCompleted) return 1;
   return replayer.Finish(autoplay.enabled && !autoplayCompleted ? 1 : 0);
 }

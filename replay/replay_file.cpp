@@ -8,6 +8,7 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
+#include <unistd.h>
 
 namespace replay {
 
@@ -416,7 +417,8 @@ bool ReplayFile::Write(const std::string& path, std::string* error) const {
   std::error_code ec;
   fs::path target(path);
   if (target.has_parent_path()) fs::create_directories(target.parent_path(), ec);
-  std::string temp = path + ".part";
+  // Two runs may keep the same file at once (two best runs of a level); each writes its own part.
+  std::string temp = path + ".part" + std::to_string(::getpid());
   {
     std::ofstream out(temp, std::ios::binary | std::ios::trunc);
     out << ToText();

@@ -11,6 +11,9 @@
 #include "engine/scene/scene.h"
 #include "engine/share/share_sheet.h"
 #include "engine/window/screen.h"
+#include "replay/best_runs.h"
+#include "replay/ghost_racer.h"
+#include "replay/ghost_settings.h"
 #include "replay/replay_file.h"
 #include "replay/replay_player.h"
 #include "replay/replay_recorder.h"
@@ -44,6 +47,13 @@ ReplayArgs ExtractReplayArgs(std::vector<std::string>& args, std::vector<std::st
     if (ec != std::errc() || end != every.data() + every.size())
       errors.push_back("--check-every expects a whole number >= 0, got \"" + every + "\"");
   }
+  std::string ghost;
+  if (TakeValue(args, "--ghost", ghost, errors)) {
+    if (ghost == "on" || ghost == "off")
+      out.ghost = ghost == "on";
+    else
+      errors.push_back("--ghost expects on or off, got \"" + ghost + "\"");
+  }
   if (!out.record.empty() && !out.replay.empty()) errors.push_back("--record and --replay cannot go together");
   return out;
 }
@@ -52,7 +62,8 @@ std::string ReplayUsage() {
   return "  --record FILE      record the run (from launch) to FILE, to be played again with --replay\n"
          "  --replay FILE      play a recorded run again and say whether its outcome matches\n"
          "                     (the window keeps the last run in last_race.replay in the data folder)\n"
-         "  --check-every N    frames between two state hashes in a recording (default 60; 1 = every frame)\n";
+         "  --check-every N    frames between two state hashes in a recording (default 60; 1 = every frame)\n"
+         "  --ghost on|off     show the ghost of the best run in races (stored; default on)\n";
 }
 
 std::string LastRaceReplayPath() { return engine::DataFolder() + "/last_race.replay"; }
@@ -86,6 +97,7 @@ std::vector<std::string> ReplayDriver::Tunes() const { return player_ ? player_-
 
 void ReplayDriver::RestoreStore() const {
   if (player_) player_->RestoreStore();
+  if (args_.ghost) replay::GhostSettings::SetEnabled(*args_.ghost);
 }
 
 void ReplayDriver::RecordTo(std::string path, uint32_t seed) {
@@ -94,7 +106,10 @@ void ReplayDriver::RecordTo(std::string path, uint32_t seed) {
   replay::ReplayRecorder::Options options;
   options.checkEvery = args_.checkEvery;
   // A crash or a closed window later still leaves every race played so far.
-  options.onRaceRecorded = [this](const replay::ReplayFile&) { WriteRecording(false); };
+  options.onRaceRecorded = [this](const replay::ReplayFile& file) {
+    WriteRecording(false);
+    replay::BestRuns::InDataFolder().Offer(file);
+  };
   recorder_ = std::make_unique<replay::ReplayRecorder>(seed, std::move(options));
 }
 
@@ -102,6 +117,7 @@ std::function<void(engine::Scene&)> ReplayDriver::WrapExtras(std::function<void(
                                                              std::function<void(engine::Scene&)> drivers) {
   return [this, before = std::move(before), drivers = std::move(drivers)](engine::Scene& scene) {
     if (before) before(scene);
+    if (!player_) scene.CreateObject("GhostRacer").AddComponent<replay::GhostRacer>(replay::BestRuns::InDataFolder());
     if (player_) {
       scene.CreateObject("ReplayDrivers").AddComponent<replay::ReplaySlot>([this] { player_->DriverSlot(); });
       if (engine::InputSystem* input = engine::InputSystem::Current()) player_->Begin(*input);

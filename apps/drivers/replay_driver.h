@@ -27,6 +27,8 @@ struct ReplayArgs {
   std::string replay;
   /// --check-every N: frames between two state hashes in a recording (1 = every frame).
   uint64_t checkEvery = 60;
+  /// --ghost on|off: stores whether races show the ghost of the best run.
+  std::optional<bool> ghost;
 };
 /// Takes --record, --replay and --check-every out of `args`; errors go to `errors`.
 ReplayArgs ExtractReplayArgs(std::vector<std::string>& args, std::vector<std::string>& errors);
@@ -50,14 +52,16 @@ class ReplayDriver {
   uint32_t Seed() const;
   /// Tuning texts that come before the command line's own --tune values.
   std::vector<std::string> Tunes() const;
-  /// After the replay's store is installed: the recorded progress goes into it.
+  /// Once the store is installed: the recorded progress goes into a replay's store; --ghost is
+  /// stored.
   void RestoreStore() const;
 
   /// Starts recording to `path` (in addition to --record, or instead of it) from launch.
   void RecordTo(std::string path, uint32_t seed);
 
   /// Wraps the scene's extras: the drivers' slot goes around `drivers` (recording) or in their
-  /// place (replaying, where the drivers do not run).
+  /// place (replaying, where the drivers do not run); the ghost of the best run comes along
+  /// unless replaying.
   std::function<void(engine::Scene&)> WrapExtras(std::function<void(engine::Scene&)> before,
                                                  std::function<void(engine::Scene&)> drivers);
 
