@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "engine/app/open_address.h"
 #include "engine/core/log.h"
 
 namespace ads {
@@ -35,7 +36,7 @@ bool OpenAddress(std::string_view address) {
     return false;
   }
   engine::Log::Info("Open address: {}", address);
-  return true;
+  return engine::OpenAddress(address);
 }
 
 }  // namespace ads

@@ -1,9 +1,8 @@
 #pragma once
 // Opens an address outside the game (the store page, a mail link, a promoted app's page). Every
 // address the adverts and publisher actions open goes through here; only https pages and mailto
-// links are let through, anything else is refused with a warning. The platform's open call
-// belongs to the engine; until the game's panels bring it, the desktop writes the address to the
-// log.
+// links are let through (stricter than the engine's own check: these addresses may come from a
+// download), anything else is refused with a warning; allowed ones go to the engine's opener.
 
 #include <string_view>
 

@@ -91,6 +91,7 @@ class RecordedRace : public ::testing::Test {
     engine::Vibration::SetHandler({});
     finishBuzzes_ = static_cast<int>(std::count(buzzes.begin(), buzzes.end(), 120));
     engine::Result<engine::WavData> wav = engine::ReadWavFile(path);
+    std::filesystem::remove(path);  // 20 MB a run: a temp folder must not fill up with them
     ASSERT_TRUE(wav) << wav.Error();
     ASSERT_EQ(wav->channels, 2);
     recording_.samples = std::move(wav->samples);
