@@ -29,19 +29,6 @@ AppRun RunRace(const std::string& args) {
   return testsupport::RunCommand(std::string(RACE_APP) + " " + args + " 2>&1");
 }
 
-// The game's trace: its JSON lines, in order.
-std::vector<std::string> TraceLines(const std::string& output) {
-  std::vector<std::string> lines;
-  size_t start = 0;
-  while (start < output.size()) {
-    size_t end = output.find('\n', start);
-    std::string line = output.substr(start, end == std::string::npos ? std::string::npos : end - start);
-    start = end == std::string::npos ? output.size() : end + 1;
-    if (!line.empty() && line[0] == '{') lines.push_back(line);
-  }
-  return lines;
-}
-
 class OnlineAutoplay : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -82,7 +69,7 @@ TEST_F(OnlineAutoplay, EachCompletedSeasonReachesTheBackendAndOfflinePlaysTheSam
   // One "Level" per completed season, carrying the season the player moves on to (the trace's
   // "season" of each completion).
   std::vector<int64_t> seasons;
-  for (const std::string& line : TraceLines(online.output)) {
+  for (const std::string& line : testsupport::JsonLines(online.output)) {
     nlohmann::json e = nlohmann::json::parse(line);
     if (e["event"] == "autoplay_season") seasons.push_back(e["season"].get<int64_t>());
   }
@@ -103,7 +90,7 @@ TEST_F(OnlineAutoplay, EachCompletedSeasonReachesTheBackendAndOfflinePlaysTheSam
   int requests = backend.RequestCount();
   AppRun offline = Play(settings, "offline.sqlite");
   ASSERT_EQ(offline.status, 0) << offline.output;
-  EXPECT_EQ(TraceLines(offline.output), TraceLines(online.output)) << "the backend changes nothing in the game";
+  EXPECT_EQ(testsupport::JsonLines(offline.output), testsupport::JsonLines(online.output)) << "the backend changes nothing in the game";
   EXPECT_EQ(backend.RequestCount(), requests);
 }
 

@@ -28,12 +28,7 @@ AppRun RunRace(const std::string& args) {
 
 std::vector<nlohmann::json> Events(const std::string& output, const std::string& prefix) {
   std::vector<nlohmann::json> events;
-  size_t start = 0;
-  while (start < output.size()) {
-    size_t end = output.find('\n', start);
-    std::string line = output.substr(start, end == std::string::npos ? std::string::npos : end - start);
-    start = end == std::string::npos ? output.size() : end + 1;
-    if (line.empty() || line[0] != '{') continue;
+  for (const std::string& line : testsupport::JsonLines(output)) {
     nlohmann::json j = nlohmann::json::parse(line);
     if (j.value("event", "").rfind(prefix, 0) == 0) events.push_back(j);
   }

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace testsupport {
 
@@ -25,6 +26,19 @@ inline AppRun RunCommand(const std::string& command) {
   while ((n = fread(buffer.data(), 1, buffer.size(), pipe.get())) > 0) run.output.append(buffer.data(), n);
   run.status = pclose(pipe.release());
   return run;
+}
+
+/// The lines of `output` that are JSON objects (the game's trace), in order.
+inline std::vector<std::string> JsonLines(const std::string& output) {
+  std::vector<std::string> lines;
+  size_t start = 0;
+  while (start < output.size()) {
+    size_t end = output.find('\n', start);
+    std::string line = output.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    start = end == std::string::npos ? output.size() : end + 1;
+    if (!line.empty() && line[0] == '{') lines.push_back(std::move(line));
+  }
+  return lines;
 }
 
 }  // namespace testsupport

@@ -21,9 +21,9 @@
 #include "ui/main_menu_ui.h"
 #include "ui/ui_manager.h"
 
-namespace {
+#include "support/xvfb_rerun.h"
 
-bool Installed(const char* tool) { return std::system((std::string("command -v ") + tool + " >/dev/null 2>&1").c_str()) == 0; }
+namespace {
 
 constexpr const char* kTitle = "race xvfb menu test";
 constexpr float kScale = 0.25f;  // a small window: less to draw per frame
@@ -44,14 +44,10 @@ void Xdotool(const std::vector<std::string>& commands) {
 }
 
 TEST(MenuUnderX, TypingANicknameStoresItAndAClickOnTheMenuStartsARace) {
-  if (!std::getenv("RACE_TEST_IN_XVFB")) {
-    if (!Installed("xvfb-run")) GTEST_SKIP() << "xvfb-run is not installed";
-    if (!Installed("xdotool")) GTEST_SKIP() << "xdotool is not installed";
-    char self[4096] = {};
-    ASSERT_GT(readlink("/proc/self/exe", self, sizeof self - 1), 0);
-    std::string cmd = std::string("RACE_TEST_IN_XVFB=1 SDL_VIDEODRIVER=x11 xvfb-run -a -s \"-screen 0 1080x1920x24\" '") +
-                      self + "' --gtest_filter=MenuUnderX.*";
-    ASSERT_EQ(std::system(cmd.c_str()), 0) << "the run inside xvfb failed (its output is above)";
+  if (!testsupport::InsideXvfb()) {
+    testsupport::XvfbRerun run = testsupport::RerunUnderXvfb("MenuUnderX.*");
+    if (!run.skipReason.empty()) GTEST_SKIP() << run.skipReason;
+    ASSERT_EQ(run.status, 0) << "the run inside xvfb failed (its output is above)";
     return;
   }
 

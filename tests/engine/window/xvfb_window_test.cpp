@@ -14,21 +14,17 @@
 #include "engine/render/platform.h"
 #include "engine/window/screen.h"
 
-namespace {
+#include "support/xvfb_rerun.h"
 
-bool Installed(const char* tool) { return std::system((std::string("command -v ") + tool + " >/dev/null 2>&1").c_str()) == 0; }
+namespace {
 
 constexpr const char* kTitle = "race xvfb touch test";
 
 TEST(WindowUnderX, ClickArrivesAsATouch) {
-  if (!std::getenv("RACE_TEST_IN_XVFB")) {
-    if (!Installed("xvfb-run")) GTEST_SKIP() << "xvfb-run is not installed";
-    if (!Installed("xdotool")) GTEST_SKIP() << "xdotool is not installed";
-    char self[4096] = {};
-    ASSERT_GT(readlink("/proc/self/exe", self, sizeof self - 1), 0);
-    std::string cmd = std::string("RACE_TEST_IN_XVFB=1 SDL_VIDEODRIVER=x11 xvfb-run -a -s \"-screen 0 1080x1920x24\" '") +
-                      self + "' --gtest_filter=WindowUnderX.ClickArrivesAsATouch";
-    ASSERT_EQ(std::system(cmd.c_str()), 0) << "the run inside xvfb failed (its output is above)";
+  if (!testsupport::InsideXvfb()) {
+    testsupport::XvfbRerun run = testsupport::RerunUnderXvfb("WindowUnderX.ClickArrivesAsATouch");
+    if (!run.skipReason.empty()) GTEST_SKIP() << run.skipReason;
+    ASSERT_EQ(run.status, 0) << "the run inside xvfb failed (its output is above)";
     return;
   }
 
