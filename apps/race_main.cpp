@@ -35,6 +35,9 @@ int64_t FramesToRun(const RaceOptions& o, float frameTime) {
 
 }  // namespace
 
+// Frames drawn at the end of a screenshot run.
+constexpr int64_t kDrawnBeforeScreenshot = 3;
+
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
   std::vector<std::string> autoplayErrors;
@@ -175,6 +178,9 @@ int main(int argc, char** argv) {
   if (replayer.Replaying() && options.frames < 0 && options.seconds < 0) frames = replayer.Frames();
   bool shotWritten = false;
   for (int64_t i = 0; (frames < 0 || i < frames) && !engine.QuitRequested(); ++i) {
+    // A screenshot run steps fixed frames, so the frames before the picture need no drawing; the
+    // last few are drawn so that the renderer has everything on the GPU when the picture is taken.
+    if (!options.screenshot.empty()) engine.SetDrawing(i >= frames - kDrawnBeforeScreenshot);
     if (!options.screenshot.empty() && i == frames - 1)
       engine::ScreenCapture::Request([&](const engine::Image& image) { shotWritten = image.WritePng(options.screenshot); });
     replayer.RunFrame(engine, !config.headless);

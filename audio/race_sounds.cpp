@@ -12,6 +12,7 @@
 #include "race/character_base.h"
 #include "race/game_play_manager.h"
 #include "race/race_environment.h"
+#include "race/race_rules.h"
 
 namespace {
 
@@ -158,12 +159,12 @@ void RaceSounds::OnMove(ActorControllerBase& racer, MoveType type, MoveEvent eve
 }
 
 void RaceSounds::OnPlayerCompleted(GamePlayManager& race) {
-  // The event comes before the ranking: a player among the finishers crossed the line; otherwise
-  // the race ended with the player last on the track, which earns no fanfare.
   ActorControllerBase* player = race.actors.empty() ? nullptr : race.actors.front().Get();
   std::vector<engine::Ref<ActorControllerBase>> finished = race.GetFinishedPlayers();
-  bool crossed = player && std::any_of(finished.begin(), finished.end(), [player](const auto& a) { return a.Get() == player; });
-  if (!crossed) return;
+  // The event comes before the ranking, so the rank is the player's place among those who
+  // finished so far; not there: the race ended with the player still on the track.
+  int rank = race_rules::RankOf(finished, engine::Ref<ActorControllerBase>(player));
+  if (!race_rules::FinishIsCelebrated(rank, race.GetActivePlayerCount())) return;
   Play(SoundEffect::Finish);
   if (GameSounds* sounds = GameSounds::Instance.Get()) sounds->Vibrate(kFinishBuzz);
 }

@@ -2,8 +2,8 @@
 // Hooks the sound player into the race as the game's events report it: countdown beeps and the
 // start sound, the player's footsteps while it runs, a jump onto a ride, knock-downs (with a buzz
 // for the player's own), splashes of racers that fall into the water, the finish fanfare (with a
-// buzz) and a coin when gold is paid. Opponents' sounds are quieter with distance from the camera
-// and panned to their side of the screen.
+// buzz; not for a player who ends last of a field) and a coin when gold is paid. Opponents'
+// sounds are quieter with distance from the camera and panned to their side of the screen.
 //
 // It sits next to GameSounds and finds the race manager and its racers when they exist; a racer
 // that joins later is heard from its first frame.

@@ -22,6 +22,7 @@
 #include "race/ai_controller.h"
 #include "race/anim_controller.h"
 #include "race/bonus_racers.h"
+#include "race/camera_boom.h"
 #include "race/character_base.h"
 #include "race/fake_nicknames.h"
 #include "race/race_events.h"
@@ -34,6 +35,8 @@ namespace {
 constexpr float kRankingDelay = 3.0f;
 constexpr float kRankingDelayWhenLast = 0.5f;
 constexpr float kBonusResultDelay = 1.5f;
+// Height above a racer's feet that the camera frames: about its pelvis.
+constexpr float kCameraFocusHeight = 0.9f;
 }  // namespace
 
 int GamePlayManager::AiPower() {
@@ -337,9 +340,30 @@ StageScript* GamePlayManager::CameraStage(bool isBonusLevel) const {
   return player ? player->CurrentStage() : nullptr;
 }
 
+namespace {
+
+// The transform the camera rules move: the camera's parent, or the one above the boom that
+// keeps the camera out of the scenery.
+engine::Transform* RigOf(engine::Camera& camera, CameraBoom*& boom) {
+  engine::Transform* parent = camera.GetTransform().Parent();
+  boom = parent ? parent->Owner().GetComponent<CameraBoom>() : nullptr;
+  return boom ? parent->Parent() : parent;
+}
+
+// The middle of the player's body: the inner body runs in the racer's lane, beside its root.
+engine::Vec3 BodyFocus(ActorControllerBase& player) {
+  CharacterBase* character = player.SelectedCharacter();
+  engine::GameObject* body = character ? character->InnerBody() : nullptr;
+  engine::Vec3 feet = body ? body->GetTransform().Position() : player.GetTransform().Position();
+  return feet + engine::Vec3{0, kCameraFocusHeight, 0};
+}
+
+}  // namespace
+
 void GamePlayManager::UpdateCameraData(bool isBonusLevel) {
   engine::Camera* camera = isBonusLevel ? bonusLevelCamera.Get() : gameCamera.Get();
-  engine::Transform* rig = camera ? camera->GetTransform().Parent() : nullptr;
+  CameraBoom* boom = nullptr;
+  engine::Transform* rig = camera ? RigOf(*camera, boom) : nullptr;
   StageScript* stage = CameraStage(isBonusLevel);
   ActorControllerBase* player = Player();
   if (!rig || !stage || (!isBonusLevel && !player)) return;
@@ -361,6 +385,8 @@ void GamePlayManager::UpdateCameraData(bool isBonusLevel) {
   }
   float from = gameCamera ? gameCamera->fieldOfView : camera->fieldOfView;
   camera->fieldOfView = engine::Lerp(from, data.fov, 3.0f * dt);
+  if (boom && !isBonusLevel)
+    boom->Place(*camera, player->GetTransform().Position() + engine::Vec3{0, kCameraFocusHeight, 0}, BodyFocus(*player), dt);
 }
 
 void GamePlayManager::ShakeCamera(float intensity, float time) {

@@ -3,6 +3,9 @@
 #include <climits>
 
 namespace race_rules {
+
+bool FinishIsCelebrated(int rank, int activeCount) { return rank > 0 && (activeCount <= 1 || rank < activeCount); }
+
 namespace {
 int ToInt(long long value) { return static_cast<int>(std::clamp<long long>(value, INT_MIN, INT_MAX)); }
 }  // namespace

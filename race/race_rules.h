@@ -39,6 +39,11 @@ std::vector<T> OpponentsForNextTour(const std::vector<T>& finished, int playerRa
   return next;
 }
 
+/// Whether a finish at `rank` (from 1; 0 = not among the finishers) of `activeCount` racers is
+/// celebrated (fanfare, buzz, confetti): not for the one who ends last of a field, who is
+/// eliminated; always for a racer alone, whom nobody beat.
+bool FinishIsCelebrated(int rank, int activeCount);
+
 /// Sideways offsets of the active racers (the player first), or none when the count has no
 /// lane plan and the offsets stay as they are.
 std::optional<std::vector<float>> LaneOffsets(int activeCount);

@@ -12,6 +12,7 @@
 #include "engine/animator/animator_controller_loader.h"
 #include "engine/core/log.h"
 #include "engine/render/camera.h"
+#include "engine/render/light.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/transform.h"
 #include "levels/level_manager.h"
@@ -26,9 +27,14 @@
 #include "engine/render/texture.h"
 #include "race/actor_controller_base.h"
 #include "race/ai_controller.h"
+#include "race/camera_boom.h"
 #include "race/character_base.h"
+#include "race/finish_celebration.h"
 #include "race/game_play_manager.h"
+#include "race/race_particles.h"
+#include "race/race_scenery.h"
 #include "race/racer_builder.h"
+#include "race/racer_shadow.h"
 #include "race/racer_scene_loader.h"
 #include "race/touch_manager.h"
 #include "util/shake.h"
@@ -38,14 +44,29 @@ namespace {
 // The rig starts where the first stage's camera settings put it, so the first frames do not
 // sweep in from the racer's feet.
 constexpr engine::Vec3 kRigStart{0.0f, 2.0f, -3.0f};
+// A little from above and to the left of the lens, cool like the sky it stands in for.
+constexpr engine::Vec3 kFillTilt{20.0f, 15.0f, 0.0f};
+constexpr engine::Color kFillColor{0.85f, 0.9f, 1.0f, 1.0f};
+constexpr float kFillIntensity = 0.45f;
 
+// The rig the race's camera rules move; below it the boom that keeps the camera clear of the
+// scenery and centred on the player; below that the camera with its shake, and a soft fill light
+// that shines from behind the viewer, so a racer with the sun at its back keeps its colours.
 void AddGameCamera(engine::Scene& scene, GamePlayManager& race, ActorControllerBase& player) {
   engine::GameObject& rig = scene.CreateObject("Camera Rig", &player.GetTransform());
   rig.GetTransform().SetLocalPosition(kRigStart);
-  engine::GameObject& cameraObject = scene.CreateObject("Game Camera", &rig.GetTransform());
+  engine::GameObject& boom = scene.CreateObject("Camera Boom", &rig.GetTransform());
+  boom.AddComponent<CameraBoom>();
+  engine::GameObject& cameraObject = scene.CreateObject("Game Camera", &boom.GetTransform());
   auto& camera = cameraObject.AddComponent<engine::Camera>();
   cameraObject.AddComponent<ToolScripts::Shake>();
   race.gameCamera = &camera;
+  engine::GameObject& fill = scene.CreateObject("Fill Light", &cameraObject.GetTransform());
+  fill.GetTransform().SetLocalEulerAngles(kFillTilt);
+  auto& light = fill.AddComponent<engine::Light>();
+  light.role = engine::LightRole::Fill;
+  light.color = kFillColor;
+  light.intensity = kFillIntensity;
 }
 
 // Plain shirt colours and the rarer special shirts of the AI racers; more of each than there are
@@ -88,10 +109,15 @@ void BuildRaceScene(engine::Scene& scene, const RaceSceneOptions& options) {
     engine::Log::Warning("BuildRaceScene: the engine has no physics world; no contact will reach a racer");
   std::string content = options.contentRoot.empty() ? RacerContentDir() : options.contentRoot;
   scene.CreateObject("Environment").AddComponent<RaceEnvironment>();
+  scene.CreateObject("Scenery").AddComponent<RaceScenery>();
+  scene.CreateObject("Finish Celebration").AddComponent<FinishCelebration>();
+  scene.CreateObject("Racer Particles").AddComponent<RaceParticles>();
 
   auto& levels = scene.CreateObject("LevelManager").AddComponent<LevelManager>();
   levels.templates = StageLibrary::Load(scene, content);
   ObstacleAssembly::AttachAll(levels.templates);
+  for (const auto& stage : levels.templates.stages)
+    if (StageScript* s = stage.Get(); s && s->obstacle) RacerShadow::AddToObstacles(s->Owner(), *s->obstacle);
   ObstacleAssembly::AddSceneObjects(scene);
   for (const auto& stage : levels.templates.stages)
     if (StageScript* s = stage.Get()) Anims::RopeSpawn::AttachAll(s->Owner());

@@ -13,6 +13,7 @@
 #include "engine/render/texture.h"
 #include "engine/scene/scene.h"
 #include "levels/physics_layers.h"
+#include "levels/stage_tags.h"
 
 namespace {
 
@@ -47,6 +48,24 @@ constexpr uint32_t kGroundLayers = engine::kDefaultRaycastLayers & ~(1u << Physi
 
 }  // namespace
 
+void RacerShadow::AddToObstacles(engine::GameObject& stage, engine::GameObject& obstacle) {
+  std::vector<engine::MeshRenderer*> parts;
+  obstacle.GetComponentsInChildren(parts, true);
+  for (engine::MeshRenderer* part : parts) {
+    engine::GameObject& body = part->Owner();
+    if (!body.CompareTag(Tags::Obstacle)) continue;
+    engine::GameObject& holder = stage.GetScene().CreateObject("Obstacle Shadow", &stage.GetTransform());
+    auto& shadow = holder.AddComponent<RacerShadow>();
+    engine::Vec3 size = body.GetTransform().LossyScale();
+    shadow.radius = std::clamp(0.6f * std::max(size.x, size.z), 0.25f, 1.5f);
+    shadow.follow = body;
+    shadow.reach = 8.0f;  // hammers swing high above the deck
+    shadow.overObstacles = false;  // the ray starts in the part itself
+  }
+}
+
+void RacerShadow::OnCloned(const engine::CloneMap& map) { follow = map.Map(follow); }
+
 void RacerShadow::Start() {
   engine::GameObject& disc = GetScene().CreateObject("Shadow", &GetTransform());
   renderer_ = &disc.AddComponent<engine::MeshRenderer>(engine::Primitives::Quad(), ShadowMaterial());
@@ -62,7 +81,9 @@ void RacerShadow::LateUpdate() {
   if (!disc || !renderer) return;
   engine::RaycastHit hit;
   bool ground = body && world &&
-                world->Raycast(body->Position(), {0, -1, 0}, hit, reach, kGroundLayers, engine::QueryTriggers::Ignore);
+                world->Raycast(body->Position(), {0, -1, 0}, hit, reach,
+                                overObstacles ? kGroundLayers : kGroundLayers & ~(1u << PhysicsLayers::Obstacle),
+                                engine::QueryTriggers::Ignore);
   if (renderer->Enabled() != ground) renderer->SetEnabled(ground);
   if (!ground) return;
   float height = std::clamp((body->Position().y - hit.point.y) / reach, 0.0f, 1.0f);

@@ -6,6 +6,10 @@
 //                        batching, instance data: the draw list, timed
 //                        alone in CPU time)                                  <= 100 us
 //     "draws"            draw calls per frame (reported)
+//   BM_WindowFrameThreeRacers  a whole frame of a three-racer race at the phone's full
+//                      1080 x 1920, simulation, drawing and the wait for the frame to reach the
+//                      pixels, in real time: the window's frame rate ("fps"; goal 60, reported,
+//                      since a loaded machine's software renderer cannot promise it)
 // Skips without a GL context.
 
 #include <benchmark/benchmark.h>
@@ -50,13 +54,15 @@ engine::EngineConfig Headless() {
 
 class DrawnGame {
  public:
-  DrawnGame() {
+  /// `scale` of the phone's screen; `opponents` AI racers (-1: as the season has them).
+  explicit DrawnGame(float scale = 0.5f, int opponents = -1) {
+    GamePlayManager::OpponentCount = opponents;
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
     engine::Random::InitState(5);
     engine::Prefs::Install(engine::KeyValueStore::Open(std::string(engine::KeyValueStore::kInMemory)));
     engine::WindowConfig wc;
     wc.title = "race render bench";
-    wc.scale = 0.5f;  // the submission's cost does not depend on the pixels; the setup runs faster
+    wc.scale = scale;  // the submission's cost does not depend on the pixels; the setup runs faster
     systems_ = engine::AddWindowedSystems(engine_, wc, &error);
     if (!systems_.window) return;
     GameStartOptions options;
@@ -71,7 +77,10 @@ class DrawnGame {
     for (int frame = 0; frame < 120 && ready(); ++frame) engine_.RunFrame();
     ok = ready();
   }
-  ~DrawnGame() { engine::RenderSettings::Reset(); }
+  ~DrawnGame() {
+    engine::RenderSettings::Reset();
+    GamePlayManager::OpponentCount = -1;
+  }
 
   bool ready() const {
     GamePlayManager* race = GamePlayManager::Instance.Get();
@@ -123,5 +132,26 @@ void BM_GameLevelSubmit(benchmark::State& state) {
   state.counters["engine us"] = frames ? listSeconds * 1e6 / static_cast<double>(frames) : 0.0;
 }
 BENCHMARK(BM_GameLevelSubmit)->Unit(benchmark::kMicrosecond)->Iterations(300);
+
+void BM_WindowFrameThreeRacers(benchmark::State& state) {
+  engine::Log::SetFilter(engine::LogLevel::Error);
+  DrawnGame game(1.0f, 2);
+  GamePlayManager* race = GamePlayManager::Instance.Get();
+  if (!game.ok || !race || race->GetActivePlayerCount() != 3) {
+    state.SkipWithError(("no three-racer race drawn through the offscreen driver " + game.error).c_str());
+    return;
+  }
+  double renderSeconds = 0;
+  for (auto _ : state) {
+    double start = ThreadSeconds();
+    game.Engine().RunFrame();
+    renderSeconds += ThreadSeconds() - start;
+  }
+  double perFrame = state.iterations() ? renderSeconds / static_cast<double>(state.iterations()) : 0.0;
+  state.counters["main thread ms"] = perFrame * 1e3;
+  state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+  state.counters["draws"] = game.Renderer().Stats().drawCalls;
+}
+BENCHMARK(BM_WindowFrameThreeRacers)->Unit(benchmark::kMillisecond)->Iterations(240)->UseRealTime();
 
 }  // namespace

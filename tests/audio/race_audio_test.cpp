@@ -22,6 +22,7 @@
 #include "engine/time/time.h"
 #include "race/actor_controller_base.h"
 #include "race/game_play_manager.h"
+#include "race/race_rules.h"
 #include "race/race_scene.h"
 
 namespace {
@@ -76,9 +77,11 @@ class RecordedRace : public ::testing::Test {
         if (race && race->isGameStarted && start_ < 0) start_ = now;
         bool completed = player && player->IsLevelCompleted;
         if (completed && !wasCompleted) {
-          // A player among the finishers crossed the line; the last one left on the track did not.
+          // A player among the finishers crossed the line; the last one left on the track did not,
+          // and one who ends last of the field gets no fanfare.
           auto finished = race->GetFinishedPlayers();
-          bool crossed = std::any_of(finished.begin(), finished.end(), [player](const auto& a) { return a.Get() == player; });
+          int rank = race_rules::RankOf(finished, engine::Ref<ActorControllerBase>(player));
+          bool crossed = race_rules::FinishIsCelebrated(rank, race->GetActivePlayerCount());
           if (crossed) ++crossings_;
           if (crossed && finish_ < 0) finish_ = now;
         }

@@ -65,7 +65,8 @@ void Engine::RunFrame(float unscaledFrameTime) {
   scene_->RunUpdate();
   routines.ResumeFrameWaits();
   scene_->RunLateUpdate();
-  for (auto& s : systems_) s->Render();
+  if (drawing_)
+    for (auto& s : systems_) s->Render();
   routines.ResumeEndOfFrameWaits();
   scene_->EndFrame();
   for (auto& s : systems_) s->EndFrame();

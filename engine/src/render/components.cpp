@@ -62,14 +62,21 @@ Camera* Camera::Main() {
   return best;
 }
 
-Light::Light(const Light& other) : Component(other), color(other.color), intensity(other.intensity) {}
+Light::Light(const Light& other)
+    : Component(other), color(other.color), intensity(other.intensity), role(other.role) {}
 Light::~Light() { RenderWorld::Remove(RenderWorld::Get().lights, *this); }
 void Light::OnEnable() { RenderWorld::Add(RenderWorld::Get().lights, *this); }
 void Light::OnDisable() { RenderWorld::Remove(RenderWorld::Get().lights, *this); }
-Light* Light::Main() {
-  auto& lights = RenderWorld::Get().lights;
-  return lights.empty() ? nullptr : lights.front();
+namespace {
+Light* FirstOfRole(LightRole role) {
+  for (Light* light : RenderWorld::Get().lights)
+    if (light->role == role) return light;
+  return nullptr;
 }
+}  // namespace
+
+Light* Light::Main() { return FirstOfRole(LightRole::Key); }
+Light* Light::Fill() { return FirstOfRole(LightRole::Fill); }
 Vec3 Light::Direction() const { return GetTransform().Forward(); }
 
 }  // namespace engine

@@ -30,7 +30,7 @@ constexpr int kShaderKinds = 6;
 
 struct Program {
   GLuint id = 0;
-  GLint viewProj, cameraPos, lightDir, lightColor, ambientSky, ambientGround, fog, fogColor, time;
+  GLint viewProj, cameraPos, lightDir, lightColor, fillDir, fillColor, ambientSky, ambientGround, fog, fogColor, time;
   GLint color, mainTex, fillTex, deepColor, waveScale;
   GLint skyColor, equatorColor, groundColor, cloudsLight, cloudsShadow, cloudCover, cloudSpeed;
   GLint camRight, camUp, camForward, tanHalf;
@@ -79,6 +79,8 @@ bool Link(Program& p, int kind, std::string* error) {
   p.cameraPos = u("uCameraPos");
   p.lightDir = u("uLightDir");
   p.lightColor = u("uLightColor");
+  p.fillDir = u("uFillDir");
+  p.fillColor = u("uFillColor");
   p.ambientSky = u("uAmbientSky");
   p.ambientGround = u("uAmbientGround");
   p.fog = u("uFog");
@@ -139,6 +141,8 @@ class GlRenderer : public RenderSystem {
   size_t instanceCapacity_ = 0, particleCapacity_ = 0;
   Vec3 lightDir_;
   Color lightColor_;
+  Vec3 fillDir_;
+  Color fillColor_;
   Mat4 viewProj_;
   const Program* bound_ = nullptr;
   const Material* boundMaterial_ = nullptr;
@@ -220,6 +224,12 @@ void GlRenderer::Render() {
   lightDir_ = sun ? sun->Direction() : Vec3{0.3f, -0.8f, 0.5f}.Normalized();
   lightColor_ = sun ? Color{sun->color.r * sun->intensity, sun->color.g * sun->intensity, sun->color.b * sun->intensity}
                     : Color::White();
+  // No fill light adds nothing: black from any direction.
+  Light* fill = Light::Fill();
+  fillDir_ = fill ? fill->Direction() : Vec3{0, -1, 0};
+  fillColor_ = fill ? Color{fill->color.r * fill->intensity, fill->color.g * fill->intensity,
+                            fill->color.b * fill->intensity}
+                    : Color{0, 0, 0, 1};
 
   // By depth, ties in registration order. An insertion sort: std::stable_sort takes a heap buffer.
   cameras_.clear();
@@ -319,6 +329,8 @@ void GlRenderer::SetFrameUniforms(const Program& p, const Camera& cam) {
   glUniform3f(p.cameraPos, c.x, c.y, c.z);
   glUniform3f(p.lightDir, lightDir_.x, lightDir_.y, lightDir_.z);
   glUniform3f(p.lightColor, lightColor_.r, lightColor_.g, lightColor_.b);
+  if (p.fillDir >= 0) glUniform3f(p.fillDir, fillDir_.x, fillDir_.y, fillDir_.z);
+  if (p.fillColor >= 0) glUniform3f(p.fillColor, fillColor_.r, fillColor_.g, fillColor_.b);
   Color as = RenderSettings::AmbientSkyColor(), ag = RenderSettings::AmbientGroundColor(), fc = RenderSettings::FogColor();
   glUniform3f(p.ambientSky, as.r, as.g, as.b);
   glUniform3f(p.ambientGround, ag.r, ag.g, ag.b);

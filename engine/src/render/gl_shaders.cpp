@@ -40,6 +40,8 @@ void main() {
   "uniform vec3 uCameraPos;\n"                                                                        \
   "uniform vec3 uLightDir;\n"                                                                         \
   "uniform vec3 uLightColor;\n"                                                                       \
+  "uniform vec3 uFillDir;\n"                                                                          \
+  "uniform vec3 uFillColor;\n"                                                                        \
   "uniform vec3 uAmbientSky;\n"                                                                       \
   "uniform vec3 uAmbientGround;\n"                                                                    \
   "uniform vec3 uFog;\n"                                                                              \
@@ -51,8 +53,10 @@ void main() {
   "  return mix(c, uFogColor, f * f);\n"                                                              \
   "}\n"
 
-// Soft shading: wrapped diffuse so that shadowed sides stay bright, a hemisphere ambient from sky
-// to ground, and a faint rim for readable silhouettes.
+// Soft shading: wrapped diffuse so that shadowed sides stay bright, a second wrapped term from the
+// fill light (black when there is none) that lifts only what the sun leaves dark, so sides turned
+// away from the sun keep their colour and sunlit ones do not wash out,
+// a hemisphere ambient from sky to ground, and a faint rim for readable silhouettes.
 const char* kLitFragment = COMMON_FRAGMENT R"(
 in vec3 vWorld;
 in vec3 vNormal;
@@ -67,10 +71,11 @@ void main() {
   vec3 n = normalize(vNormal);
   if (!gl_FrontFacing) n = -n;
   float wrap = clamp((dot(n, -uLightDir) + 0.4) / 1.4, 0.0, 1.0);
+  float fillWrap = clamp((dot(n, -uFillDir) + 0.5) / 1.5, 0.0, 1.0);
   vec3 ambient = mix(uAmbientGround, uAmbientSky, n.y * 0.5 + 0.5);
   vec3 v = normalize(uCameraPos - vWorld);
   float rim = pow(1.0 - max(dot(n, v), 0.0), 3.0) * 0.12;
-  vec3 c = albedo.rgb * (ambient * 0.55 + uLightColor * wrap * 0.6) + rim;
+  vec3 c = albedo.rgb * (ambient * 0.55 + uLightColor * wrap * 0.6 + uFillColor * fillWrap * (1.0 - wrap)) + rim;
   outColor = vec4(applyFog(c, vWorld), albedo.a);
 }
 )";

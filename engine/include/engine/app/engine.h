@@ -71,6 +71,10 @@ class Engine {
   bool QuitRequested() const { return quit_; }
   /// Physics steps run so far.
   uint64_t PhysicsStepCount() const { return physicsSteps_; }
+  /// With drawing off, frames skip the systems' Render (everything else runs as ever): a run that
+  /// wants one picture of frame N draws only that frame instead of paying for all before it.
+  void SetDrawing(bool drawing) { drawing_ = drawing; }
+  bool Drawing() const { return drawing_; }
 
  private:
   void StepPhysics();
@@ -81,6 +85,7 @@ class Engine {
   double accumulator_ = 0;
   uint64_t physicsSteps_ = 0;
   bool quit_ = false;
+  bool drawing_ = true;
   std::chrono::steady_clock::time_point start_;
   std::chrono::steady_clock::time_point lastFrame_;
   bool firstFrame_ = true;
