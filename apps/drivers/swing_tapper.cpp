@@ -12,7 +12,9 @@ bool SwingTapper::ShouldTap(const ActorControllerBase& player) {
   CharacterBase* model = player.SelectedCharacter();
   AnimController* switcher = model ? model->animController.Get() : nullptr;
   auto* swing = switcher ? dynamic_cast<Anims::SwingAnim*>(switcher->currentAnim.Get()) : nullptr;
-  StageScript* stage = player.CurrentStage();
+  // The stage's swing is looked up only while the racer waits on or rides one (a search of the
+  // whole stage every frame cost more than the rest of the autoplay).
+  StageScript* stage = swing && swing->isReady ? player.CurrentStage() : nullptr;
   const SwingMotion* motion = stage ? stage->GetComponentInChildren<SwingMotion>() : nullptr;
   if (!swing || !swing->isReady || !motion) {
     last_ = -1.0f;

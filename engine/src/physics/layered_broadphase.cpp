@@ -11,6 +11,7 @@ struct LayeredBroadphase::Proxy : btBroadphaseProxy {
       : btBroadphaseProxy(aabbMin, aabbMax, user, group, mask) {}
   btDbvtNode* leaf = nullptr;
   int layer = 0;
+  uint32_t rayLayers = 0;  // layers of the body's colliders
   bool queued = false;  // in moved_, to be searched at the next pair update
 };
 
@@ -81,6 +82,8 @@ btBroadphaseProxy* LayeredBroadphase::createProxy(const btVector3& aabbMin, cons
   proxy->layer = LayerOf(group);
   btDbvtVolume box = btDbvtVolume::FromMM(aabbMin, aabbMax);
   proxy->leaf = trees_[proxy->layer].insert(box, proxy);
+  proxy->rayLayers = 1u << proxy->layer;
+  CountRayLayers(proxy->layer, proxy->rayLayers, 1);
   treeMoved_[proxy->layer] = true;
   Queue(*proxy);
   return proxy;
@@ -89,6 +92,7 @@ btBroadphaseProxy* LayeredBroadphase::createProxy(const btVector3& aabbMin, cons
 void LayeredBroadphase::destroyProxy(btBroadphaseProxy* absProxy, btDispatcher* dispatcher) {
   auto* proxy = static_cast<Proxy*>(absProxy);
   trees_[proxy->layer].remove(proxy->leaf);
+  CountRayLayers(proxy->layer, proxy->rayLayers, -1);
   pairs_->removeOverlappingPairsContainingProxy(proxy, dispatcher);
   if (proxy->queued) std::erase(moved_, proxy);
   spare_.push_back(proxy);
@@ -114,6 +118,27 @@ void LayeredBroadphase::setAabb(btBroadphaseProxy* absProxy, const btVector3& aa
 void LayeredBroadphase::getAabb(btBroadphaseProxy* proxy, btVector3& aabbMin, btVector3& aabbMax) const {
   aabbMin = proxy->m_aabbMin;
   aabbMax = proxy->m_aabbMax;
+}
+
+void LayeredBroadphase::SetRayLayers(btBroadphaseProxy* absProxy, uint32_t layers) {
+  auto* proxy = static_cast<Proxy*>(absProxy);
+  if (proxy->rayLayers == layers) return;
+  CountRayLayers(proxy->layer, proxy->rayLayers, -1);
+  proxy->rayLayers = layers;
+  CountRayLayers(proxy->layer, layers, 1);
+}
+
+void LayeredBroadphase::CountRayLayers(int tree, uint32_t layers, int delta) {
+  for (uint32_t bits = layers; bits; bits &= bits - 1) {
+    int layer = std::countr_zero(bits);
+    int& count = rayCounts_[tree][layer];
+    count += delta;
+    if (count > 0) {
+      rayLayers_[tree] |= 1u << layer;
+    } else {
+      rayLayers_[tree] &= ~(1u << layer);
+    }
+  }
 }
 
 void LayeredBroadphase::Queue(Proxy& proxy) {
@@ -162,10 +187,12 @@ void LayeredBroadphase::DropSeparatedPairs(btDispatcher* dispatcher) {
 void LayeredBroadphase::rayTest(const btVector3& rayFrom, const btVector3& rayTo, btBroadphaseRayCallback& callback,
                                 const btVector3& aabbMin, const btVector3& aabbMax) {
   RayVisit visit(callback);
-  for (const btDbvt& tree : trees_)
-    if (tree.m_root)
+  for (int layer = 0; layer < kLayers; ++layer) {
+    const btDbvt& tree = trees_[layer];
+    if (tree.m_root && (rayLayers_[layer] & rayMask_))
       tree.rayTestInternal(tree.m_root, rayFrom, rayTo, callback.m_rayDirectionInverse, callback.m_signs,
                            callback.m_lambda_max, aabbMin, aabbMax, rayStack_, visit);
+  }
 }
 
 void LayeredBroadphase::aabbTest(const btVector3& aabbMin, const btVector3& aabbMax, btBroadphaseAabbCallback& callback) {

@@ -9,10 +9,15 @@
 // A proxy's layer is its collision filter group (one bit, PhysicsWorld passes 1 << layer) and
 // the layers it meets are its filter mask (the layer's row of the matrix). Pairs still pass the
 // overlap filter callback of the pair cache.
+//
+// Ray casts search only the trees that hold a collider on a layer of the ray's mask. A body's
+// colliders may sit on other layers than the body (rays test each collider's own layer), so each
+// proxy carries the layers of its colliders (SetRayLayers) and each tree counts them.
 
 #include <btBulletCollisionCommon.h>
 #include <BulletCollision/BroadphaseCollision/btDbvt.h>
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -49,6 +54,11 @@ class LayeredBroadphase final : public btBroadphaseInterface {
   btOverlappingPairCache* getOverlappingPairCache() override { return pairs_.get(); }
   const btOverlappingPairCache* getOverlappingPairCache() const override { return pairs_.get(); }
   void getBroadphaseAabb(btVector3& aabbMin, btVector3& aabbMax) const override;
+  /// The layers of the proxy's colliders (by default its own layer), for ray pruning.
+  void SetRayLayers(btBroadphaseProxy* proxy, uint32_t layers);
+  /// Layers the following rayTest calls look for (all by default); trees holding none of them
+  /// are not searched.
+  void SetRayMask(uint32_t mask) { rayMask_ = mask; }
   void resetPool(btDispatcher*) override {}
   void printStats() override {}
 
@@ -62,6 +72,7 @@ class LayeredBroadphase final : public btBroadphaseInterface {
   static constexpr int kLayers = 32;
 
   void Queue(Proxy& proxy);
+  void CountRayLayers(int tree, uint32_t layers, int delta);
   void Search(Proxy& proxy);
   void DropSeparatedPairs(btDispatcher* dispatcher);
 
@@ -69,6 +80,10 @@ class LayeredBroadphase final : public btBroadphaseInterface {
   std::unique_ptr<btHashedOverlappingPairCache> pairs_;
   btDbvt trees_[kLayers];
   bool treeMoved_[kLayers] = {};
+  // Per tree: how many proxies hold a collider on each layer, and the union of those layers.
+  int rayCounts_[kLayers][kLayers] = {};
+  uint32_t rayLayers_[kLayers] = {};
+  uint32_t rayMask_ = ~0u;
   std::vector<Proxy*> moved_;  // proxies to search at the next pair update
   std::vector<Proxy*> spare_;  // proxies of removed bodies, for the next bodies added
   btNodeStack stack_;

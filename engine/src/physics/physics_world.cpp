@@ -125,10 +125,28 @@ void PhysicsWorld::Impl::Simulate(float step) {
 }
 
 void PhysicsWorld::Impl::CheckLayers() {
-  for (BodySlot* b : stepOrder_)
-    if ((b->object->Layer() & 31) != b->layer) BodyChanged(*b);
-  for (BodySlot* b : fixedOrder_)
-    if ((b->object->Layer() & 31) != b->layer) BodyChanged(*b);
+  if (GameObject::LayerChanges() == seenLayerChanges_) return;
+  seenLayerChanges_ = GameObject::LayerChanges();
+  for (auto* order : {&stepOrder_, &fixedOrder_})
+    for (BodySlot* b : *order) {
+      if ((b->object->Layer() & 31) != b->layer) BodyChanged(*b);
+      UpdateRayLayers(*b);
+    }
+}
+
+void PhysicsWorld::Impl::CheckRayLayers() {
+  if (GameObject::LayerChanges() == seenRayLayerChanges_) return;
+  seenRayLayerChanges_ = GameObject::LayerChanges();
+  for (auto* order : {&stepOrder_, &fixedOrder_})
+    for (BodySlot* b : *order) UpdateRayLayers(*b);
+}
+
+void PhysicsWorld::Impl::UpdateRayLayers(BodySlot& b) {
+  btBroadphaseProxy* proxy = b.inWorld ? b.bt->getBroadphaseHandle() : nullptr;
+  if (!proxy) return;
+  uint32_t layers = 0;
+  for (const auto* c : b.parts) layers |= 1u << (c->collider->Owner().Layer() & 31);
+  broadphase_->SetRayLayers(proxy, layers);
 }
 
 void PhysicsWorld::Impl::RefilterAll() {

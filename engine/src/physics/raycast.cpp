@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "bullet_math.h"
 #include "engine/scene/game_object.h"
@@ -26,7 +27,11 @@ class RayFilter final : public btCollisionWorld::ClosestRayResultCallback {
   bool needsCollision(btBroadphaseProxy* proxy) const override {
     auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
     auto* slot = static_cast<const BodySlot*>(object->getUserPointer());
-    return slot && slot->Solid() && (triggers_ || slot->kind != BodyKind::Trigger);
+    if (!slot || !slot->Solid() || (!triggers_ && slot->kind == BodyKind::Trigger)) return false;
+    // Shapes on no layer of the mask are not worth the ray's shape test.
+    for (const auto* part : slot->parts)
+      if (mask_ & (1u << (part->collider->Owner().Layer() & 31))) return true;
+    return false;
   }
 
   btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorld) override {
@@ -45,6 +50,71 @@ class RayFilter final : public btCollisionWorld::ClosestRayResultCallback {
   bool triggers_;
 };
 
+// The broadphase walk of a ray: like Bullet's own, but boxes (most of a level's scenery) are hit
+// by an exact slab test instead of Bullet's general convex cast, which costs thousands of
+// instructions per box; other shapes go through Bullet's ray test.
+class RayWalk final : public btBroadphaseRayCallback {
+ public:
+  RayWalk(const btVector3& from, const btVector3& to, RayFilter& filter) : from_(from), to_(to), filter_(filter) {
+    fromPose_.setIdentity();
+    fromPose_.setOrigin(from);
+    toPose_.setIdentity();
+    toPose_.setOrigin(to);
+    btVector3 dir = (to - from).normalized();
+    for (int i = 0; i < 3; ++i) {
+      m_rayDirectionInverse[i] = dir[i] == 0.0f ? btScalar(BT_LARGE_FLOAT) : 1.0f / dir[i];
+      m_signs[i] = m_rayDirectionInverse[i] < 0.0f;
+    }
+    m_lambda_max = dir.dot(to - from);
+  }
+
+  bool process(const btBroadphaseProxy* proxy) override {
+    if (filter_.m_closestHitFraction == 0.0f) return false;
+    auto* object = static_cast<btCollisionObject*>(proxy->m_clientObject);
+    if (!filter_.needsCollision(object->getBroadphaseHandle())) return true;
+    const btCollisionShape* shape = object->getCollisionShape();
+    if (shape->getShapeType() == BOX_SHAPE_PROXYTYPE) {
+      HitBox(*object, static_cast<const btBoxShape&>(*shape));
+    } else {
+      btCollisionWorld::rayTestSingle(fromPose_, toPose_, object, shape, object->getWorldTransform(), filter_);
+    }
+    return true;
+  }
+
+ private:
+  // A ray that starts inside the box passes through it, as with Bullet's convex cast.
+  void HitBox(const btCollisionObject& object, const btBoxShape& box) {
+    const btTransform& pose = object.getWorldTransform();
+    btVector3 a = pose.invXform(from_), d = pose.invXform(to_) - a;
+    btVector3 h = box.getHalfExtentsWithMargin();
+    float enter = 0.0f, exit = 1.0f;
+    int axis = -1;
+    for (int i = 0; i < 3; ++i) {
+      if (std::fabs(d[i]) < 1e-12f) {
+        if (std::fabs(a[i]) > h[i]) return;
+        continue;
+      }
+      float t0 = (-h[i] - a[i]) / d[i], t1 = (h[i] - a[i]) / d[i];
+      if (t0 > t1) std::swap(t0, t1);
+      if (t0 > enter) {
+        enter = t0;
+        axis = i;
+      }
+      exit = std::min(exit, t1);
+      if (enter > exit) return;
+    }
+    if (axis < 0 || enter >= filter_.m_closestHitFraction) return;
+    btVector3 normal(0, 0, 0);
+    normal[axis] = d[axis] > 0.0f ? -1.0f : 1.0f;
+    btCollisionWorld::LocalRayResult hit(&object, nullptr, pose.getBasis() * normal, enter);
+    filter_.addSingleResult(hit, true);
+  }
+
+  btVector3 from_, to_;
+  btTransform fromPose_, toPose_;
+  RayFilter& filter_;
+};
+
 }  // namespace
 
 bool PhysicsWorld::Impl::Raycast(Vec3 origin, Vec3 direction, RaycastHit* hit, float maxDistance, uint32_t mask,
@@ -52,13 +122,17 @@ bool PhysicsWorld::Impl::Raycast(Vec3 origin, Vec3 direction, RaycastHit* hit, f
   Vec3 dir = direction.Normalized();
   if (dir == Vec3{} || !physics_internal::Finite(origin) || std::isnan(maxDistance) || maxDistance <= 0) return false;
   Flush();
+  CheckRayLayers();
   float length = std::min(maxDistance, kMaxRayLength);
   btVector3 from = physics_internal::ToBt(origin);
   btVector3 to = physics_internal::ToBt(origin + dir * length);
   bool withTriggers = triggers == QueryTriggers::Collide ||
                       (triggers == QueryTriggers::UseGlobal && settings.queriesHitTriggers);
   RayFilter filter(from, to, mask, withTriggers);
-  world_->rayTest(from, to, filter);
+  RayWalk walk(from, to, filter);
+  broadphase_->SetRayMask(mask);
+  broadphase_->rayTest(from, to, walk);
+  broadphase_->SetRayMask(~0u);
   if (!filter.hasHit() || !filter.collider) return false;
   if (hit) {
     hit->collider = filter.collider;

@@ -84,6 +84,7 @@ void PhysicsWorld::Impl::RebuildRigid(BodySlot& b) {
   body.setInterpolationWorldTransform(body.getWorldTransform());
   world_->addRigidBody(&body, physics_internal::LayerGroup(b.layer), static_cast<int>(layerMasks[b.layer]));
   b.inWorld = true;
+  UpdateRayLayers(b);
 }
 
 // One collider: its shape is the body's, posed where the collider sits below the body's object;

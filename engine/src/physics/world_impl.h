@@ -72,7 +72,14 @@ class PhysicsWorld::Impl {
   void ApplyBodySettings(BodySlot& b);
 
   // Stepping (physics_world.cpp).
+  /// Rebuilds the bodies whose object changed layer and refreshes every body's ray layers; looks
+  /// only when some object's layer changed since the last look.
   void CheckLayers();
+  /// Refreshes the ray layers alone (a ray cast between steps must not miss a collider that
+  /// changed layer; its body is rebuilt at the next step).
+  void CheckRayLayers();
+  /// Tells the broadphase which layers the body's colliders are on.
+  void UpdateRayLayers(BodySlot& b);
   void SyncIn(float step);
   /// Rebuilds the shapes of a body whose colliders' world scale changed; true if any did.
   bool ScaleChanged(BodySlot& b);
@@ -105,6 +112,7 @@ class PhysicsWorld::Impl {
   std::vector<physics_internal::ColliderSlot*> pendingResolve_;
   std::vector<Collider*> scratch_;
   bool anyDirty_ = true;
+  uint64_t seenLayerChanges_ = ~0ull, seenRayLayerChanges_ = ~0ull;
   bool simulating_ = false;
 
   std::vector<physics_internal::PairKey> pairs_, nextPairs_;

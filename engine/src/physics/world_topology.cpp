@@ -355,6 +355,7 @@ void PhysicsWorld::Impl::RebuildSingle(BodySlot& b) {
   b.dynamic = false;
   world_->addCollisionObject(b.bt.get(), physics_internal::LayerGroup(b.layer), static_cast<int>(layerMasks[b.layer]));
   b.inWorld = true;
+  UpdateRayLayers(b);
 }
 
 void PhysicsWorld::Impl::DropJoints(const BodySlot& b) {

@@ -203,4 +203,8 @@ void Element::Invalidate() {
   if (canvas_) canvas_->MarkDirty();
 }
 
+void Element::InvalidateMesh() {
+  if (canvas_) canvas_->MarkMeshDirty();
+}
+
 }  // namespace engine::ui

@@ -12,10 +12,11 @@ namespace engine::ui {
 void Graphic::SetColor(Color color) {
   if (color_ == color) return;
   color_ = color;
-  Changed();
+  LookChanged();
 }
 
 void Graphic::Changed() const { owner_.Invalidate(); }
+void Graphic::LookChanged() const { owner_.InvalidateMesh(); }
 
 Image::Image(Element& owner) : Graphic(owner) {}
 
@@ -40,7 +41,7 @@ void Image::SetFillAmount(float amount) {
   amount = std::clamp(amount, 0.0f, 1.0f);
   if (amount == fillAmount_) return;
   fillAmount_ = amount;
-  Changed();
+  LookChanged();
 }
 void Image::SetNativeSize() {
   if (sprite_) Owner().SetSizeDelta(sprite_->size);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -100,6 +101,64 @@ TEST_F(PhysicsTest, RayNamesTheChildColliderOfABody) {
   EXPECT_FALSE(World().Raycast({2, 5, 0}, {0, -1, 0}, hit, 10.0f, ~(1u << 7)));
   ASSERT_TRUE(World().Raycast({-2, 5, 0}, {0, -1, 0}, hit, 10.0f, ~(1u << 7)));
   EXPECT_EQ(hit.gameObject->Name(), "left");
+}
+
+TEST_F(PhysicsTest, RayMaskFindsCollidersByTheirOwnLayerAtOnce) {
+  // Rays search only the layers their mask names: a body whose child sits on another layer, and
+  // a collider that changed layer since the last step, are found by the collider's layer.
+  engine::GameObject& root = Create("body");
+  engine::GameObject& part = Create("part", &root.GetTransform());
+  part.AddComponent<engine::SphereCollider>();
+  part.SetLayer(7);
+  Create("tail", &root.GetTransform()).AddComponent<engine::SphereCollider>().SetCenter({3, 0, 0});
+  root.AddComponent<engine::Rigidbody>().SetKinematic(true);
+  engine::GameObject& crate = Create("crate");
+  crate.GetTransform().SetPosition({6, 0, 0});
+  crate.AddComponent<engine::BoxCollider>();
+  crate.SetLayer(4);
+  Simulate(1);
+  auto hitName = [&](float x, uint32_t mask) -> std::string {
+    RaycastHit hit;
+    return World().Raycast({x, 5, 0}, {0, -1, 0}, hit, 10.0f, mask) ? hit.gameObject->Name() : "";
+  };
+  EXPECT_EQ(hitName(0, 1u << 7), "part");
+  EXPECT_EQ(hitName(3, 1u << 7), "");
+  EXPECT_EQ(hitName(3, 1u << 0), "tail");
+  EXPECT_EQ(hitName(6, 1u << 4), "crate");
+  crate.SetLayer(5);
+  part.SetLayer(9);
+  EXPECT_EQ(hitName(6, 1u << 4), "");
+  EXPECT_EQ(hitName(6, 1u << 5), "crate");
+  EXPECT_EQ(hitName(0, 1u << 7), "");
+  EXPECT_EQ(hitName(0, 1u << 9), "part");
+}
+
+TEST_F(PhysicsTest, RayMeetsATurnedBoxOnTheFaceItEnters) {
+  // A unit cube turned 45 degrees about z, centred at the origin: a diamond in x-y with corners
+  // sqrt(1/2) from the centre and faces whose normals lie diagonally.
+  engine::GameObject& cube = Create("cube");
+  cube.GetTransform().SetRotation(engine::Quat::Euler(0, 0, 45));
+  cube.AddComponent<engine::BoxCollider>();
+  const float half = std::sqrt(0.5f);
+  struct Case {
+    Vec3 origin, direction;
+    float distance;
+    Vec3 normal;
+  };
+  const Case cases[] = {
+      {{-5, 0.2f, 0}, {1, 0, 0}, 5.2f - half, {-half, half, 0}},
+      {{5, -0.2f, 0.4f}, {-1, 0, 0}, 5.2f - half, {half, -half, 0}},
+      {{0.25f, 5, 0}, {0, -1, 0}, 5 - (half - 0.25f), {half, half, 0}},
+  };
+  for (const Case& c : cases) {
+    RaycastHit hit;
+    ASSERT_TRUE(World().Raycast(c.origin, c.direction, hit)) << c.origin.x;
+    EXPECT_NEAR(hit.distance, c.distance, 1e-4f) << c.origin.x;
+    EXPECT_NEAR((hit.normal - c.normal).Magnitude(), 0.0f, 1e-3f) << c.origin.x;
+  }
+  // Past the edge the ray misses; along a face it may not come closer than the face.
+  EXPECT_FALSE(World().Raycast({-5, 0, 0.6f}, {1, 0, 0}));
+  EXPECT_FALSE(World().Raycast({-5, 2, 0}, {1, 0, 0}));
 }
 
 TEST_F(PhysicsTest, RayStartingInsideAColliderPassesThroughIt) {

@@ -59,6 +59,16 @@ TEST_F(CanvasLayoutTest, LaysOutAgainOnlyAfterAChange) {
   e.SetAnchoredPosition({5, 0});
   EXPECT_TRUE(canvas_->UpdateLayout());
   EXPECT_EQ(canvas_->LayoutCount(), count + 1);
+  // A new colour or fill changes the quads, not the places: no layout, a new mesh.
+  e.SetSizeDelta({100, 100});
+  engine::ui::Image& image = e.AddImage();
+  ASSERT_FALSE(canvas_->DrawData().vertices.empty());
+  const engine::Color red{1, 0, 0, 1};
+  image.SetColor(red);
+  EXPECT_FALSE(canvas_->UpdateLayout());
+  EXPECT_EQ(canvas_->DrawData().vertices.front().rgba, engine::ui::PackColor(red));
+  image.SetFillAmount(0.5f);
+  EXPECT_FALSE(canvas_->UpdateLayout());
 }
 
 TEST_F(CanvasLayoutTest, GroupsMultiplyAlphaAndPassTheirFlagsDown) {

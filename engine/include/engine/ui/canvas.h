@@ -32,6 +32,8 @@ class Canvas : public engine::Component {
   float ScaleFactor() const { return scale_; }
 
   void MarkDirty() { dirty_ = true; }
+  /// Only the look changed (a colour, a fill amount): the quads are rebuilt, the layout kept.
+  void MarkMeshDirty() { meshDirty_ = true; }
   bool Dirty() const { return dirty_; }
   /// Lays the tree out again when it or the screen changed; returns whether it did.
   bool UpdateLayout();

@@ -120,6 +120,8 @@ class Element {
 
   /// Marks the canvas for a new layout and mesh.
   void Invalidate();
+  /// Marks the canvas for a new mesh only (what is drawn changed, not where).
+  void InvalidateMesh();
 
  private:
   friend class Canvas;

@@ -28,6 +28,9 @@ class Graphic {
 
  protected:
   void Changed() const;
+  /// A change of the quads alone (colour, fill): a progress bar filling every frame does not lay
+  /// the whole canvas out again.
+  void LookChanged() const;
   Color color_ = Color::White();
   bool raycastTarget_ = true;
 
