@@ -1,11 +1,13 @@
 // Goal: a normal race (the player and two AI racers, driven by the autoplay, obstacles moving)
 // simulated headless in <= 6 us of CPU per 60 Hz frame, release build. "racing frames" counts the
-// frames measured while a race runs; "allocs/frame" reports the heap allocations per steady racing
+// frames measured while a race runs, "us/racing frame" their CPU time each (the goal's figure; the
+// time per iteration also holds the frames between races); "allocs/frame" reports the heap allocations per steady racing
 // frame (goal 0; every allocator counted), "allocs max" the most in one such frame.
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <ctime>
 #include <memory>
 
 #include "core/game_scene.h"
@@ -53,17 +55,28 @@ class Game {
 //   valgrind --tool=callgrind --collect-atstart=no --toggle-collect='*RacingFrame*' race_manager_bench
 [[gnu::noinline]] void RacingFrame(Game& game) { game.Frame(); }
 
+// The process's CPU time. The benchmark's own time per iteration also counts the frames between
+// races (search, countdown, result, and building the next level, milliseconds each).
+double CpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
 void BM_NormalRaceFrame(benchmark::State& state) {
   engine::Log::SetFilter(engine::LogLevel::Error);
   Game game;
   long long racingFrames = 0, steadyFrames = 0, allocations = 0, worst = 0;
+  double racingSeconds = 0;
   for (auto _ : state) {
     if (!game.Racing()) {
       game.Frame();
       continue;
     }
     long long before = benchsupport::Allocations();
+    double started = CpuSeconds();
     RacingFrame(game);
+    racingSeconds += CpuSeconds() - started;
     ++racingFrames;
     // The frame that ends a race (results, rewards) is not a steady one.
     if (!game.Racing()) continue;
@@ -73,6 +86,7 @@ void BM_NormalRaceFrame(benchmark::State& state) {
     worst = std::max(worst, made);
   }
   state.counters["racing frames"] = static_cast<double>(racingFrames);
+  state.counters["us/racing frame"] = racingFrames ? racingSeconds * 1e6 / static_cast<double>(racingFrames) : 0.0;
   state.counters["allocs/frame"] = steadyFrames ? static_cast<double>(allocations) / static_cast<double>(steadyFrames) : 0.0;
   state.counters["allocs max"] = static_cast<double>(worst);
 }

@@ -10,6 +10,7 @@
 #include "engine/physics/physics_world.h"
 #include "layered_broadphase.h"
 #include "slots.h"
+#include "trigger_dispatcher.h"
 
 
 namespace engine {
@@ -93,7 +94,7 @@ class PhysicsWorld::Impl {
   void Dispatch();
 
   std::unique_ptr<btDefaultCollisionConfiguration> config_;
-  std::unique_ptr<btCollisionDispatcher> dispatcher_;
+  std::unique_ptr<physics_internal::TriggerDispatcher> dispatcher_;
   std::unique_ptr<physics_internal::LayeredBroadphase> broadphase_;
   std::unique_ptr<btSequentialImpulseConstraintSolver> solver_;
   std::unique_ptr<btDiscreteDynamicsWorld> world_;

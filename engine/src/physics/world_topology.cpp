@@ -68,7 +68,7 @@ Collider* physics_internal::BodySlot::ColliderAt(int index) const {
 PhysicsWorld::Impl::Impl(const PhysicsSettings& s) : settings(s) {
   std::fill(std::begin(layerMasks), std::end(layerMasks), kAllLayers);
   config_ = std::make_unique<btDefaultCollisionConfiguration>();
-  dispatcher_ = std::make_unique<btCollisionDispatcher>(config_.get());
+  dispatcher_ = std::make_unique<physics_internal::TriggerDispatcher>(config_.get());
   broadphase_ = std::make_unique<physics_internal::LayeredBroadphase>();
   solver_ = std::make_unique<btSequentialImpulseConstraintSolver>();
   world_ = std::make_unique<btDiscreteDynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(), config_.get());

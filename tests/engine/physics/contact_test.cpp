@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/physics/capsule_collider.h"
 #include "engine/physics/collision.h"
 #include "physics_fixture.h"
 
@@ -130,6 +131,40 @@ TEST_F(PhysicsTest, StaticTriggerMeetsKinematicBodyButNotStaticScenery) {
     World().Simulate(0.02f);
   }
   EXPECT_EQ(ears.triggers, std::vector<std::string>{"walker"});
+}
+
+TEST_F(PhysicsTest, ABodyWhollyInsideATriggerZoneKeepsTouchingUntilItLeaves) {
+  // A zone 10 wide; visitors cross it slowly, wait deep inside, cross back out and come in again:
+  // two reports each, never one while inside.
+  engine::GameObject& zone = Create("zone");
+  zone.AddComponent<engine::BoxCollider>().SetSize({10, 4, 4});
+  zone.GetComponent<engine::BoxCollider>()->SetTrigger(true);
+  Listener& ears = zone.AddComponent<Listener>();
+  engine::Rigidbody& walker = Ball({-7, 0, 0}, "walker");
+  walker.SetKinematic(true);
+  engine::GameObject& runner = Create("runner");
+  runner.GetTransform().SetPosition({-7, 0, 1});
+  runner.AddComponent<engine::CapsuleCollider>();
+  engine::Rigidbody& body = runner.AddComponent<engine::Rigidbody>();
+  body.SetUseGravity(false);
+  body.SetConstraints(engine::kFreezeAll);
+  auto go = [&](float from, float to, int steps) {
+    for (int i = 1; i <= steps; ++i) {
+      float x = from + (to - from) * static_cast<float>(i) / static_cast<float>(steps);
+      walker.MovePosition({x, 0, 0});
+      runner.GetTransform().SetPosition({x, 0, 1});
+      World().Simulate(0.02f);
+    }
+  };
+  auto reports = [&](const char* name) { return std::count(ears.triggers.begin(), ears.triggers.end(), name); };
+  go(-7, 0, 70);
+  go(0, 0, 50);
+  EXPECT_EQ(reports("walker"), 1);
+  EXPECT_EQ(reports("runner"), 1);
+  go(0, 7, 70);
+  go(7, 1, 60);
+  EXPECT_EQ(reports("walker"), 2);
+  EXPECT_EQ(reports("runner"), 2);
 }
 
 TEST_F(PhysicsTest, ChildColliderReportsToItsObjectAndToTheBodysObject) {
