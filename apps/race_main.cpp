@@ -20,6 +20,9 @@
 #include "race/race_scene.h"
 #include "drivers/showcase_driver.h"
 #include "drivers/race_options.h"
+#include "drivers/practice_run.h"
+#include "drivers/replay_driver.h"
+#include "engine/core/assets.h"
 
 namespace {
 
@@ -41,28 +44,50 @@ int main(int argc, char** argv) {
   AutoplayArgs autoplay = ExtractAutoplayArgs(args, autoplayErrors);
   HoldRunArgs hold = ExtractHoldRunArgs(args);
   AdArgs adArgs = ExtractAdArgs(args, autoplayErrors);
+  ReplayArgs replayArgs = ExtractReplayArgs(args, autoplayErrors);
+  PracticeArgs practice = ExtractPracticeArgs(args, autoplayErrors);
+  if (practice.stageId >= 0 && (autoplay.enabled || hold.enabled || !replayArgs.record.empty() || !replayArgs.replay.empty()))
+    autoplayErrors.push_back("--practice goes alone: not with --autoplay, --hold, --solo, --record or --replay");
+  if ((!replayArgs.record.empty() || !replayArgs.replay.empty()) && hold.enabled)
+    autoplayErrors.push_back("--record and --replay cannot go with --hold or --solo (they start the race without the menus)");
+  if (!replayArgs.replay.empty() && autoplay.enabled)
+    autoplayErrors.push_back("--replay plays the recorded touches; it cannot go with --autoplay");
   RaceOptionsResult parsed = ParseRaceOptions(args);
   parsed.errors.insert(parsed.errors.end(), autoplayErrors.begin(), autoplayErrors.end());
   if (!parsed.errors.empty()) {
     for (const auto& e : parsed.errors) std::fprintf(stderr, "race: %s\n", e.c_str());
-    std::fputs((RaceUsage() + AutoplayUsage() + HoldRunUsage() + AdUsage()).c_str(), stderr);
+    std::fputs((RaceUsage() + AutoplayUsage() + HoldRunUsage() + AdUsage() + ReplayUsage() + PracticeUsage()).c_str(), stderr);
     return 2;
   }
   RaceOptions options = parsed.options;
+  // A practice is the player alone on one stage: a held finger headless, the player's own in the window.
+  if (practice.stageId >= 0) hold = HoldRunArgs{.enabled = true, .hold = options.headless};
   if (options.headless && !options.screenshot.empty()) {
     std::fputs("race: --screenshot needs a window; drop --headless (SDL_VIDEODRIVER=offscreen works without a display)\n",
                stderr);
     return 2;
   }
   if (options.help) {
-    std::fputs((RaceUsage() + AutoplayUsage() + HoldRunUsage() + AdUsage()).c_str(), stdout);
+    std::fputs((RaceUsage() + AutoplayUsage() + HoldRunUsage() + AdUsage() + ReplayUsage() + PracticeUsage()).c_str(), stdout);
     return 0;
   }
 
-  uint32_t seed = options.seed.value_or(
-      static_cast<uint32_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
+  ReplayDriver replayer(replayArgs);
+  if (!replayer.LoadReplay(engine::Assets::Root())) return 2;
+  uint32_t seed = replayer.Replaying() ? replayer.Seed()
+                                       : options.seed.value_or(static_cast<uint32_t>(
+                                             std::chrono::steady_clock::now().time_since_epoch().count()));
   engine::Random::InitState(seed);
-  engine::Prefs::Install(engine::KeyValueStore::Open(StorePath(options)));
+  // A replay starts from the recorded progress in a store of its own: watching never changes the player's.
+  if (practice.stageId >= 0)
+    InstallPracticeStore(StorePath(options));  // nothing of a practice is kept
+  else
+    engine::Prefs::Install(engine::KeyValueStore::Open(replayer.Replaying() ? ":memory:" : StorePath(options)));
+  replayer.RestoreStore();
+  if (!replayArgs.record.empty()) replayer.RecordTo(replayArgs.record, seed);
+  if (!options.headless && options.screenshot.empty() && options.showcase.empty() && !replayer.Replaying() &&
+      !hold.enabled)
+    replayer.RecordTo(LastRaceReplayPath(), seed);
 
   engine::EngineConfig config;
   // A screenshot is of frame N of a fixed-step run, as headless runs step: the same frame shows the
@@ -97,7 +122,8 @@ int main(int argc, char** argv) {
   if (publisher) game.publisherAddress = publisher->Address();
   game.remoteConfigPath = options.remoteConfig;
   game.onlineSettingsPath = options.online;
-  game.tunes = options.tunes;
+  game.tunes = replayer.Tunes();
+  game.tunes.insert(game.tunes.end(), options.tunes.begin(), options.tunes.end());
   if (options.trace)
     game.trace = [](std::string_view line) {
       std::fwrite(line.data(), 1, line.size(), stdout);
@@ -120,17 +146,27 @@ int main(int argc, char** argv) {
   holdOptions.endWithLevel = hold.hold;
   holdOptions.tapAtSwings = hold.hold;
   holdOptions.finger = heldFinger;
-  if (!hold.hold) holdOptions.timeLimit = 0.0f;
+  if (!hold.hold || practice.stageId >= 0) holdOptions.timeLimit = 0.0f;
+  if (practice.stageId >= 0) holdOptions.endWithLevel = false;
+  bool practiceCompleted = false;
+  PracticeOptions practiceOptions{.stageId = practice.stageId, .runs = options.headless ? practice.runs : 0,
+                                  .trace = game.trace};
+  practiceOptions.onFinished = [&engine, &practiceCompleted](bool completed, const std::string& reason) {
+    practiceCompleted = completed;
+    std::printf("race: practice %s: %s\n", completed ? "finished" : "stopped", reason.c_str());
+    engine.RequestQuit();
+  };
   holdOptions.onFinished = [&engine, &holdCompleted](bool completed, const std::string& reason) {
     holdCompleted = completed;
     std::printf("race: hold %s: %s\n", completed ? "finished" : "stopped", reason.c_str());
     engine.RequestQuit();
   };
-  auto extras = [autoplay, autoplayOptions, hold, holdOptions, adArgs](engine::Scene& scene) {
-    AddAdPreview(scene, adArgs);
+  auto drivers = [autoplay, autoplayOptions, hold, holdOptions, practiceOptions](engine::Scene& scene) {
+    if (practiceOptions.stageId >= 0) scene.CreateObject("Practice").AddComponent<PracticeRun>(practiceOptions);
     if (autoplay.enabled) scene.CreateObject("Autoplay").AddComponent<RaceAutoplay>(autoplayOptions);
     if (hold.enabled) scene.CreateObject("HoldRun").AddComponent<HoldRun>(holdOptions);
   };
+  auto extras = replayer.WrapExtras([adArgs](engine::Scene& scene) { AddAdPreview(scene, adArgs); }, drivers);
   // A showcase replaces the game's scene.
   if (options.showcase.empty() || !LoadShowcase(engine.GetScene(), options.showcase))
     LoadGameScene(engine.GetScene(), game, extras);
@@ -139,6 +175,7 @@ int main(int argc, char** argv) {
   int64_t frames = (autoplay.enabled || hold.hold) && options.frames < 0 && options.seconds < 0
                        ? -1
                        : FramesToRun(options, config.headlessFrameTime);
+  if (replayer.Replaying() && options.frames < 0 && options.seconds < 0) frames = replayer.Frames();
   bool shotWritten = false;
   for (int64_t i = 0; (frames < 0 || i < frames) && !engine.QuitRequested(); ++i) {
     // A screenshot run steps fixed frames, so the frames before the picture need no drawing; the
@@ -146,7 +183,7 @@ int main(int argc, char** argv) {
     if (!options.screenshot.empty()) engine.SetDrawing(i >= frames - kDrawnBeforeScreenshot);
     if (!options.screenshot.empty() && i == frames - 1)
       engine::ScreenCapture::Request([&](const engine::Image& image) { shotWritten = image.WritePng(options.screenshot); });
-    engine.RunFrame();
+    replayer.RunFrame(engine, !config.headless);
   }
   // A report sent on the last frames (a season completed as an autoplay ends) gets a moment to
   // arrive; the game never waits for the backend while it runs.
@@ -169,6 +206,7 @@ int main(int argc, char** argv) {
                  engine::Prefs::Get().UnsavedCount(), StorePath(options).c_str());
     return 3;
   }
+  if (practice.stageId >= 0) return practiceCompleted || !options.headless ? 0 : 1;
   if (hold.hold && !holdCompleted) return 1;
-  return autoplay.enabled && !autoplayCompleted ? 1 : 0;
+  return replayer.Finish(autoplay.enabled && !autoplayCompleted ? 1 : 0);
 }

@@ -58,12 +58,14 @@ void TouchManager::Update() {
       _touch.Phase = Phase::Ended;
       break;
   }
+  _raisingFromDevice = true;
   switch (_touch.Phase) {
     case Phase::Started: onTouchBegan.Invoke(_touch); break;
     case Phase::Moved: onTouchMoved.Invoke(_touch); break;
     case Phase::Ended: onTouchEnded.Invoke(_touch); break;
     case Phase::NotActive: break;
   }
+  _raisingFromDevice = false;
 }
 
 }  // namespace ToolScripts

@@ -26,6 +26,8 @@ class TouchManager : public engine::Component {
   engine::Ref<engine::Camera> touchEventCamera;
 
   const TouchInput& Touch() const { return _touch; }
+  /// True while Update raises an event for the device's touch (a driver may raise them too).
+  bool RaisingFromDevice() const { return _raisingFromDevice; }
 
   /// Claims Instance, or destroys its own object when another manager holds it.
   void Awake() override;
@@ -36,6 +38,7 @@ class TouchManager : public engine::Component {
   engine::Vec2 ToWorld(engine::Vec2 screen) const;
 
   TouchInput _touch;
+  bool _raisingFromDevice = false;
 };
 
 }  // namespace ToolScripts

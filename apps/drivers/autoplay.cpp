@@ -237,7 +237,7 @@ void RaceAutoplay::BeginRace() {
   // The finger is already down when the countdown ends. Now and then the player hesitates once,
   // on entering the first obstacle stage; drawn from the game's generator, so a seeded run
   // replays it.
-  hesitation_ = engine::Random::Value() < kHesitationChance ? engine::Random::Range(kMinHesitation, kMaxHesitation) : 0.0f;
+  hesitation_ = engine::Random::Value() < options_.hesitationChance ? engine::Random::Range(kMinHesitation, kMaxHesitation) : 0.0f;
   hesitationLeft_ = -1.0f;
   moves_.Clear();
   for (const auto& ref : race->GetActiveActors())

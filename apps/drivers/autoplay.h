@@ -40,6 +40,10 @@ struct AutoplayOptions {
   int maxRaces = 0;
   /// Receives the trace lines; empty = no trace.
   std::function<void(std::string_view)> trace;
+  /// The player model: the chance that the player hesitates once in a race, and the share of
+  /// swing attempts it mistimes.
+  float hesitationChance = 0.4f;
+  float swingMistakeChance = 0.3f;
   /// Called once when the run ends, with whether it completed its seasons.
   std::function<void(bool completed, const std::string& reason)> onFinished;
 };
@@ -66,13 +70,10 @@ class RaceAutoplay : public engine::Component {
   static constexpr float kResultScreen = 1.0f;
   /// Seconds spent on the bonus result: the gold, and the survivors dancing behind it.
   static constexpr float kBonusResultScreen = 3.0f;
-  /// Chance that the player hesitates once in a race, and for how long (seconds).
-  static constexpr float kHesitationChance = 0.4f;
+  /// How long the player hesitates, when it does (seconds; the chance is in the options).
   static constexpr float kMinHesitation = 0.5f;
   static constexpr float kMaxHesitation = 2.0f;
   /// Seconds between taps while the player stands at a swing.
-  /// Share of swing attempts the player mistimes.
-  static constexpr float kSwingMistakeChance = 0.3f;
 
   int CompletedSeasons() const { return completedSeasons_; }
   int RacesPlayed() const { return races_; }
@@ -112,7 +113,7 @@ class RaceAutoplay : public engine::Component {
   Phase phase_ = Phase::WaitingForMenu;
   float phaseTime_ = 0.0f;
   bool fingerDown_ = false;
-  SwingTapper swingTapper_{kSwingMistakeChance};
+  SwingTapper swingTapper_{options_.swingMistakeChance};
   MoveTrace moves_{[this](std::string_view event, const std::string& fields) { Emit(event, fields); }};
   float hesitation_ = 0.0f;
   float hesitationLeft_ = -1.0f;

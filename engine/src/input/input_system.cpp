@@ -31,6 +31,9 @@ void InputSystem::BeginFrame() {
   for (size_t s = 0; s < sources_.size(); ++s) {
     events_.Clear();
     sources_[s]->Poll(events_);
+    // A muted source is still drained, so that its queue does not grow while it is ignored.
+    if (only_ && sources_[s].get() != only_) continue;
+    if (observer_) observer_->OnPolled(s, events_);
     for (const PointerEvent& e : events_.pointers) Apply(e, s);
     for (const KeyEvent& e : events_.keys) Apply(e);
     if (textInput_) typed_ += events_.text;

@@ -19,6 +19,13 @@ namespace engine {
 
 class InputSystem : public EngineSystem {
  public:
+  /// Sees every source's events as they are polled (a recorder); called once per source per frame.
+  class Observer {
+   public:
+    virtual ~Observer() = default;
+    virtual void OnPolled(size_t source, const InputEvents& events) = 0;
+  };
+
   static constexpr int kMouseButtons = 3;
 
   InputSystem();
@@ -37,6 +44,12 @@ class InputSystem : public EngineSystem {
   }
 
   void BeginFrame() override;
+
+  /// One observer at a time; null removes it.
+  void SetObserver(Observer* observer) { observer_ = observer; }
+  /// Applies only `source`'s events (a played-back recording), so that the live mouse and touch
+  /// screen do not reach the game; null applies every source again.
+  void PollOnly(const InputSource* source) { only_ = source; }
 
   int TouchCount() const { return static_cast<int>(touches_.size()); }
   const Touch& TouchAt(int index) const { return touches_[static_cast<size_t>(index)].touch; }
@@ -90,6 +103,8 @@ class InputSystem : public EngineSystem {
   std::string typed_;
   bool textInput_ = false;
   InputSystem* previous_ = nullptr;
+  Observer* observer_ = nullptr;
+  const InputSource* only_ = nullptr;
 };
 
 }  // namespace engine
