@@ -75,8 +75,6 @@ struct BadField {
 
 class Reader {
  public:
-  explicit Reader(const json& root) : root_(root) {}
-
   const json& At(const json& parent, const std::string& parentPath, const char* key, json::value_t want,
                  std::string& path) const {
     path = parentPath.empty() ? key : parentPath + "." + key;
@@ -131,9 +129,6 @@ class Reader {
       throw BadField{path, "expected 16 hexadecimal digits, got \"" + s + "\""};
     return std::stoull(s, nullptr, 16);
   }
-
- private:
-  const json& root_;
 };
 
 engine::Random::State ReadState(const json& row, size_t first, const std::string& path) {
@@ -212,7 +207,7 @@ void ReadTouchOps(const json& rows, const std::string& path, std::vector<TouchOp
 
 void ReadRuns(const json& rows, const std::string& path, std::vector<PlayerRun>& out) {
   std::string p, q, f;
-  Reader r(rows);
+  Reader r;
   for (size_t i = 0; i < rows.size(); ++i) {
     const json& row = Reader::Item(rows, i, path, p);
     Reader::Expect(row, json::value_t::object, p);
@@ -240,7 +235,7 @@ void ReadRuns(const json& rows, const std::string& path, std::vector<PlayerRun>&
 }
 
 ReplayFile FromJson(const json& root) {
-  Reader r(root);
+  Reader r;
   ReplayFile f;
   std::string p, q;
   Reader::Expect(root, json::value_t::object, "(file)");
@@ -351,8 +346,8 @@ std::string ReplayFile::ToText() const {
   root["tuning"] = t;
   root["tuningDelivered"] = tuningDelivered;
   json s = json::object();
-  for (const auto& [key, value] : store)
-    std::visit([&](const auto& v) { s[key] = v; }, value);
+  for (const auto& entry : store)
+    std::visit([&](const auto& v) { s[entry.first] = v; }, entry.second);
   root["store"] = s;
   root["levels"] = Levels();
   root["frames"] = frames;
