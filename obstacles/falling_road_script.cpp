@@ -44,10 +44,12 @@ void FallingRoadScript::Awake() {
     };
     script.animations.push_back(std::move(track));
   }
-  TrembleAll();
 }
 
 void FallingRoadScript::Start() {
+  // Here rather than on creation: while the road wakes its parts are not active yet, and an
+  // inactive part cannot start its shake.
+  TrembleAll();
   if (GamePlayManager* race = GamePlayManager::Instance.Get())
     _levelInitialized = race->onLevelInitialized.Subscribe([this](LevelPtr) { OnLevelInitialized(); });
 }

@@ -17,6 +17,10 @@ class FallingRoadScript : public StageFallingRoad {
   /// The first child that is a road piece.
   static constexpr int kFirstPart = 3;
 
+  FallingRoadScript() = default;
+  /// A copy (a stage template copied into a level) builds its own tracks when it wakes.
+  FallingRoadScript(const FallingRoadScript& other) : StageFallingRoad(other) {}
+
   void StartFalling(StageRacer* triggeredActor) override;
   void ResetRoad() override;
   int PartCount() const override;

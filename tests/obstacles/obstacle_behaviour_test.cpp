@@ -37,8 +37,10 @@ class BehaviourTest : public obstacletest::AnimationTest {
   BehaviourTest() : AnimationTest(engine::EngineConfig{}) {}
 };
 
-// A road of `parts` parts (children 3 on) behind its trigger and two rails.
-FallingRoadScript& BuildRoad(BehaviourTest& test, engine::Scene& scene, int parts) {
+// A road of `parts` parts (children 3 on) behind its trigger and two rails. With `asCopy` the road
+// is built switched off, as a stage template is kept, and the road returned is a copy of it that
+// wakes on its own, as a level's stage does.
+FallingRoadScript& BuildRoad(engine::Scene& scene, int parts, bool asCopy = false) {
   engine::GameObject& root = scene.CreateObject("Falling Road");
   root.SetActive(false);
   for (const char* name : {"Road Trigger", "Rail L", "Rail R"}) scene.CreateObject(name, &root.GetTransform());
@@ -47,13 +49,21 @@ FallingRoadScript& BuildRoad(BehaviourTest& test, engine::Scene& scene, int part
     part.GetTransform().SetLocalPosition({0, -0.3f, 5.0f + 2.0f * static_cast<float>(i)});
   }
   auto& road = root.AddComponent<FallingRoadScript>();
-  root.SetActive(true);
-  (void)test;
-  return road;
+  if (!asCopy) {
+    root.SetActive(true);
+    return road;
+  }
+  engine::GameObject& copy = scene.Instantiate(root);
+  copy.SetActive(true);
+  auto* copied = copy.GetComponent<FallingRoadScript>();
+  EXPECT_NE(copied, nullptr) << "the copy of the template carries its road";
+  return copied ? *copied : road;
 }
 
-TEST_F(BehaviourTest, ARoadCollapsesPartByPartFromTheFirstRacerAndComesBackWhole) {
-  FallingRoadScript& road = BuildRoad(*this, Scene(), 4);
+class RoadTest : public BehaviourTest, public testing::WithParamInterface<bool> {};
+
+TEST_P(RoadTest, ARoadCollapsesPartByPartFromTheFirstRacerAndComesBackWhole) {
+  FallingRoadScript& road = BuildRoad(Scene(), 4, GetParam());
   std::vector<float> fallTimes;
   std::vector<StageRacer*> triggeredBy;
   engine::Subscription sub = road.onStageFallen.Subscribe([&](engine::GameObject&, StageRacer* racer) {
@@ -62,6 +72,13 @@ TEST_F(BehaviourTest, ARoadCollapsesPartByPartFromTheFirstRacerAndComesBackWhole
   });
   Step(30);
   EXPECT_TRUE(fallTimes.empty()) << "nothing falls before a racer steps on the road";
+  auto& parts = road.GetTransform().Children();
+  for (size_t c = FallingRoadScript::kFirstPart; c < parts.size(); ++c) {
+    Vec3 rest{0, -0.3f, 5.0f + 2.0f * static_cast<float>(c - FallingRoadScript::kFirstPart)};
+    float off = (parts[c]->LocalPosition() - rest).Magnitude();
+    EXPECT_GT(off, 0.0f) << "part " << c << " trembles from the start";
+    EXPECT_LE(off, 0.0051f) << "part " << c << " trembles about its place";
+  }
   PlaceholderRacer* first = &Create("first").AddComponent<PlaceholderRacer>();
   PlaceholderRacer* second = &Create("second").AddComponent<PlaceholderRacer>();
   float start = engine::Time::GameTime();
@@ -89,6 +106,9 @@ TEST_F(BehaviourTest, ARoadCollapsesPartByPartFromTheFirstRacerAndComesBackWhole
   EXPECT_EQ(fallTimes.size(), 5u);
   EXPECT_EQ(triggeredBy.back(), second);
 }
+
+INSTANTIATE_TEST_SUITE_P(BuiltInPlaceOrCopiedFromATemplate, RoadTest, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& info) { return info.param ? "Copy" : "InPlace"; });
 
 // A cannon with one ball over a deck whose top is at height 0; the ball faces +x.
 class CannonTest : public BehaviourTest {
