@@ -8,7 +8,8 @@ held fixed (AIStartValue, with no rise or fall after a result) and bonus levels 
 asked number of races is reached. Per power it prints the player's win rate (first across the
 line), the share of races it did not finish last, the knock-downs of the player and of the AI
 racers per race, the AI's waits at decision points, and how often all racers of a race crossed
-the line in one frame (and how often any two did).
+the line in one frame (and how often any two did), with the levels of the races all racers crossed
+together.
 """
 
 import argparse
@@ -39,10 +40,15 @@ def run(race, power, seed):
             knocks["player" if e["player"] else "ai"] += 1
         elif kind == "ai_decision":
             decisions[e["decision"]] += 1
+        elif kind == "screen_shown" and e["panel"] == "GamePlay":
+            # Racers run on through the result's delay: finishes written after a result, before
+            # the next race shows, belong to it.
+            if races and finishes:
+                races[-1]["finishes"] += finishes
+            finishes = []
         elif kind == "autoplay_race":
             races.append({"race": e, "finishes": finishes})
             finishes = []
-    # Racers run on through the result's delay: finishes written after a result belong to it.
     if races and finishes:
         races[-1]["finishes"] += finishes
     return races, knocks, decisions
@@ -54,6 +60,7 @@ def summarise(power, runs):
     wins = sum(1 for r in races if r["race"]["rank"] == 1)
     not_last = sum(1 for r in races if r["race"]["state"] != 0)
     all_same = any_same = 0
+    tied_levels = {}
     for r in races:
         frames = {}
         for name, frame in r["finishes"]:
@@ -62,8 +69,11 @@ def summarise(power, runs):
         values = list(frames.values())
         if len(values) == count and count > 1 and len(set(values)) == 1:
             all_same += 1
+            level = r["race"]["levelId"]
+            tied_levels[level] = tied_levels.get(level, 0) + 1
         if len(values) != len(set(values)):
             any_same += 1
+    levels = {r["race"]["levelId"] for r in races}
     player = sum(k["player"] for _, k, _ in runs)
     ai = sum(k["ai"] for _, k, _ in runs)
     waits = sum(d["wait"] for _, _, d in runs)
@@ -71,7 +81,8 @@ def summarise(power, runs):
     return (f"AI power {power:>3}: {len(races)} races, player won {wins / n:.1%}, not last {not_last / n:.1%}; "
             f"knock-downs player {player} ({player / n:.2f}/race), AI {ai} ({ai / n:.2f}/race); "
             f"AI decisions wait {waits}, go {goes}; all racers in one frame {all_same} ({all_same / n:.1%}), "
-            f"any two in one frame {any_same} ({any_same / n:.1%})")
+            f"any two in one frame {any_same} ({any_same / n:.1%}); levels raced {len(levels)}, "
+            f"all-in-one-frame races by level {dict(sorted(tied_levels.items()))}")
 
 
 def main():
