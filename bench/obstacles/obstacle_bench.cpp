@@ -75,9 +75,10 @@ void RunAnimation(benchmark::State& state, bool physics) {
   engine.RunFrames(240);  // every track through its pauses and ends once
   long long before = benchsupport::Allocations();
   for (auto _ : state) engine.RunFrame();
+  // Read before the counters are written: a counter's first write allocates its entry.
+  long long made = benchsupport::Allocations() - before;
   state.counters["tracks"] = kObstacles * kTracksEach;
-  state.counters["allocs/frame"] =
-      static_cast<double>(benchsupport::Allocations() - before) / static_cast<double>(state.iterations());
+  state.counters["allocs/frame"] = static_cast<double>(made) / static_cast<double>(state.iterations());
   engine.GetScene().Clear();
 }
 
