@@ -23,9 +23,11 @@
 #include "engine/render/material.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/particle_system.h"
+#include "engine/render/sprite_renderer.h"
 #include "engine/render/platform.h"
 #include "engine/scene/game_object.h"
 #include "engine/store/key_value_store.h"
+#include "engine/ui/sprite_file.h"
 #include "engine/window/screen.h"
 #include "levels/physics_layers.h"
 #include "levels/stage_script.h"
@@ -177,7 +179,8 @@ INSTANTIATE_TEST_SUITE_P(EveryStage, RaceCamera,
 
 // The end of a race: the player stands on the block of its place (the top one for a win) facing
 // down the track, the camera has swung round in front of it, showing all of it in every frame of
-// the hop and the swing, and an opponent who finished stands on another block.
+// the hop and the swing, the block's number faces the lens, and an opponent who finished stands on
+// another block.
 TEST(FinishPodium, ThePlayerStandsOnTheBlockOfItsPlaceInFrontOfTheCamera) {
   const Level level{"hammers and cannons", {2, 5}};
   bool checked = false;
@@ -186,6 +189,8 @@ TEST(FinishPodium, ThePlayerStandsOnTheBlockOfItsPlaceInFrontOfTheCamera) {
   float blockGap = 99.0f, facing = -2.0f;
   bool inShot = false, inView = false;
   int confetti = 0, swingFrames = 0, swingLost = 0;
+  bool numberIsRank = false, numberInView = false;
+  float numberFacing = -2.0f;
   ASSERT_TRUE(PlayRace(level, [&] {
     GamePlayManager* race = GamePlayManager::Instance.Get();
     ActorControllerBase* player = race && !race->actors.empty() ? race->actors.front().Get() : nullptr;
@@ -211,6 +216,17 @@ TEST(FinishPodium, ThePlayerStandsOnTheBlockOfItsPlaceInFrontOfTheCamera) {
       if (ActorControllerBase* ai = race->actors[i].Get(); ai && ai->IsLevelCompleted)
         opponentBlock = podium->BlockOf(*ai);
     engine::GameObject* top = scene.Find("Podium " + std::to_string(rank));
+    if (top)
+      for (engine::Transform* child : top->GetTransform().Children())
+        if (auto* sprite = child->Owner().GetComponent<engine::SpriteRenderer>()) {
+          engine::ui::SpritePtr digit = engine::ui::ContentSprite("countdown_" + std::to_string(rank));
+          numberIsRank = digit && sprite->Sprite() == digit->texture;
+          // A sprite shows its face to -z: the lens looks along the sprite's own forward.
+          numberFacing = engine::Dot(child->Forward(), camera->GetTransform().Forward());
+          engine::Vec3 at = camera->WorldToScreenPoint(child->Position());
+          numberInView = at.z > camera->nearClip && at.x > 0 && at.y > 0 && at.x < engine::Screen::Width() &&
+                         at.y < engine::Screen::Height();
+        }
     if (top) {
       engine::Vec3 t = top->GetTransform().Position();
       blockGap = engine::Vec3{body.x - t.x, body.y - (t.y + 0.5f * top->GetTransform().LossyScale().y), body.z - t.z}.Magnitude();
@@ -228,6 +244,9 @@ TEST(FinishPodium, ThePlayerStandsOnTheBlockOfItsPlaceInFrontOfTheCamera) {
   EXPECT_GT(facing, 0.5f) << "the player faces the camera";
   EXPECT_TRUE(inShot);
   EXPECT_TRUE(inView);
+  EXPECT_TRUE(numberIsRank) << "the player's block shows its number";
+  EXPECT_GT(numberFacing, 0.5f) << "the number faces the camera";
+  EXPECT_TRUE(numberInView);
   EXPECT_EQ(swingLost, 0) << "frames of the hop and the swing (of " << swingFrames << ") with the player off screen";
   if (race_rules::FinishIsCelebrated(rank, field)) {
     EXPECT_GT(confetti, 0);
