@@ -13,6 +13,7 @@
 #include "engine/scene/transform.h"
 #include "engine/time/time.h"
 #include "engine/ui/sprite_file.h"
+#include "levels/level_manager.h"
 #include "levels/stage_script.h"
 #include "race/actor_controller_base.h"
 #include "race/camera_boom.h"
@@ -104,6 +105,10 @@ void FinishCelebration::Clear() {
     if (engine::ParticleSystem* c = confetti.Get()) c->Stop(true);
   if (GamePlayManager* race = race_.Get())
     if (CameraBoom* boom = BoomOf(*race)) boom->Reset();
+  // Numbered before the race starts, so that no racing frame makes the sprites.
+  if (LevelManager* levels = LevelManager::Instance.Get())
+    for (const engine::Ref<StageScript>& stage : levels->GetAllStages())
+      if (StageScript* s = stage.Get(); s && s->finalStage) NumberBlocks(*s);
 }
 
 bool FinishCelebration::CrossedTheLine(ActorControllerBase& racer, StageScript*& finish) const {
@@ -115,7 +120,7 @@ bool FinishCelebration::CrossedTheLine(ActorControllerBase& racer, StageScript*&
 void FinishCelebration::Place(ActorControllerBase& racer, StageScript& finish) {
   auto free = std::find_if(placed_.begin(), placed_.end(), [](const Placed& p) { return !p.racer; });
   if (free == placed_.end()) return;
-  if (placedCount_ == 0) NumberBlocks(finish);
+  if (placedCount_ == 0) NumberBlocks(finish);  // a level built before this found the race
   int slot = placedCount_++;
   engine::Transform& root = racer.GetTransform();
   // The body runs in its lane beside the root: the root goes where the body lands on the block.

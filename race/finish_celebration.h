@@ -2,9 +2,9 @@
 // The end of a race as the player sees it. Each racer that crosses the end of the finish stage
 // hops onto the next free block of the podium there ("Podium 1", "Podium 2", "Podium 3", by
 // finishing order; later ones beside it), still facing down the track, where it dances its finish
-// or lose dance. The blocks show their numbers on the faces turned to the front view. Once the
-// player stands on a block the race camera swings round the podium to that view, and confetti
-// bursts from the finish arch ("Finish Gate Banner").
+// or lose dance. The blocks show their numbers on the faces turned to the front view (made when the
+// level is built). Once the player stands on a block the race camera swings round the podium to
+// that view, and confetti bursts from the finish arch ("Finish Gate Banner").
 //
 // The race decides who finished and which dance plays; this only places and shows. Nothing is
 // allocated after the scene is built: the confetti systems are made once, with room for a burst.
