@@ -158,6 +158,8 @@ int main(int argc, char** argv) {
   game.onlineSettingsPath = options.online;
   game.tunes = replayer.Tunes();
   game.tunes.insert(game.tunes.end(), options.tunes.begin(), options.tunes.end());
+  // A practice is one obstacle stage: a bonus level the stored progress has due must not take its place.
+  if (practice.stageId >= 0) game.tunes.push_back("BonusLevelOn=0");
   if (options.trace)
     game.trace = [](std::string_view line) {
       std::fwrite(line.data(), 1, line.size(), stdout);
