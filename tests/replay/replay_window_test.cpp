@@ -62,7 +62,10 @@ TEST(WindowReplay, ARaceRunByMousePressesInTheWindowReplaysHeadlessToTheSameOutc
   // the interface, a later one runs the player) until the player has finished. Won or lost, the
   // race has a result to compare; the game is
   // closed (SIGTERM, which the window turns into a quit) once the result is recorded.
-  std::string command = "sh -c 'echo pid $$; exec timeout 240 " + std::string(RACE_APP) + " --seed 5 --prefs " + store +
+  // Mesa's GL driver leaks at exit: the window runs without the leak checker, as the tests that
+  // open a GL context do (a sanitizer build; other builds ignore the setting).
+  std::string command = "sh -c 'echo pid $$; ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 exec timeout 240 " +
+                        std::string(RACE_APP) + " --seed 5 --prefs " + store +
                         " --trace --tune BonusLevelOn=0 --record " + recording + "' 2>&1";
   std::unique_ptr<FILE, int (*)(FILE*)> game(popen(command.c_str(), "r"), pclose);
   ASSERT_TRUE(game);
