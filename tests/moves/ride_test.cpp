@@ -265,7 +265,9 @@ TEST_P(RideRespawnTest, ARespawnStopsTheRideAndNothingOfItMovesTheRacerAfterward
     Drive(racer, 30);
   }
   Anims::RopeSpawn* rope = racer.CurrentStage()->GetComponentInChildren<Anims::RopeSpawn>();
-  if (rope) ASSERT_NE(rope->Holder(), nullptr) << "the rider holds the rope";
+  if (rope) {
+    ASSERT_NE(rope->Holder(), nullptr) << "the rider holds the rope";
+  }
   racer.Fail({0, 0, 0});
   racer.Respawn();
   Vec3 at = racer.GetTransform().Position();
@@ -276,8 +278,12 @@ TEST_P(RideRespawnTest, ARespawnStopsTheRideAndNothingOfItMovesTheRacerAfterward
   EXPECT_FALSE(ride.isReady);
   EXPECT_FALSE(AnimatorOf(racer).GetBool(AV::OnZipline));
   EXPECT_FALSE(AnimatorOf(racer).GetBool(AV::OnRamp));
-  if (rope) EXPECT_EQ(rope->Holder(), nullptr) << "the rope was let go";
-  if (engine::Rigidbody* body = racer.GetComponent<engine::Rigidbody>()) EXPECT_TRUE(body->IsKinematic());
+  if (rope) {
+    EXPECT_EQ(rope->Holder(), nullptr) << "the rope was let go";
+  }
+  if (engine::Rigidbody* body = racer.GetComponent<engine::Rigidbody>()) {
+    EXPECT_TRUE(body->IsKinematic());
+  }
   // It runs the stage again from its start, into the ride once more.
   DriveUntilTheRideTakesOver(racer, c.type);
   DriveInto(racer, c.type);
@@ -296,7 +302,9 @@ TEST_P(RideHandOverTest, LeftDuringItsEntryTheRideNeverFinishesItsEntryLater) {
   StepSeconds(1.0f);
   EXPECT_FALSE(ride.isReady) << "the entry's own end must not make a left ride ready";
   EXPECT_LT((racer.GetTransform().Position() - at).Magnitude(), 1e-4f) << "no late snap, glide or replay";
-  if (auto* rope = racer.CurrentStage()->GetComponentInChildren<Anims::RopeSpawn>()) EXPECT_EQ(rope->Holder(), nullptr);
+  if (auto* rope = racer.CurrentStage()->GetComponentInChildren<Anims::RopeSpawn>()) {
+    EXPECT_EQ(rope->Holder(), nullptr);
+  }
 }
 
 TEST_P(RideHandOverTest, ReleasedMidRideACarriedRideArrivesAndAnyOtherWaitsForTheFinger) {
