@@ -130,7 +130,10 @@ void SwingAnim::OnCollisionEnter(const engine::Collision& collision) {
 void SwingAnim::CatchSwing() {
   swingState = SwingState::OnSwing;
   engine::Vec3 hands;
-  _hangHeight = HandsPosition(hands) ? engine::Dot(hands - Root().Position(), Root().Up()) : actorPositionOffset.y;
+  engine::Transform& root = Root();
+  bool held = HandsPosition(hands);
+  _hangHeight = held ? engine::Dot(hands - root.Position(), root.Up()) : actorPositionOffset.y;
+  _hangForward = held ? engine::Dot(hands - root.Position(), root.Forward()) : actorPositionOffset.z;
   StartRoutine(SwingLoop());
   ResetRigid();
   SetBool(AV::OnSwing, true);
@@ -145,15 +148,16 @@ void SwingAnim::FollowSwing() {
   engine::GameObject* swing = _activeSwing.Get();
   if (!swing) return;
   engine::Transform& root = Root();
-  // The hands as the last pose left them: the hang height eases onto their own height, so each
-  // model's hands, long arms or short, close on the bar.
+  // The hands as the last pose left them: the hang height and the hands' place ahead of (or
+  // behind) the root ease onto their own, so each model's hands, long arms or short, close on the
+  // bar rather than the bar running through the head.
   engine::Vec3 hands;
   if (HandsPosition(hands)) {
-    float measured = engine::Dot(hands - root.Position(), root.Up());
-    _hangHeight = engine::Lerp(_hangHeight, measured, kHangGripRate * engine::Time::DeltaTime());
+    float rate = kHangGripRate * engine::Time::DeltaTime();
+    _hangHeight = engine::Lerp(_hangHeight, engine::Dot(hands - root.Position(), root.Up()), rate);
+    _hangForward = engine::Lerp(_hangForward, engine::Dot(hands - root.Position(), root.Forward()), rate);
   }
-  root.SetPosition(swing->GetTransform().Position() - root.Up() * _hangHeight -
-                   root.Forward() * actorPositionOffset.z);
+  root.SetPosition(swing->GetTransform().Position() - root.Up() * _hangHeight - root.Forward() * _hangForward);
 }
 
 engine::Routine SwingAnim::SwingLoop() {

@@ -1,6 +1,7 @@
 // The rides on a racer with the game's own character animator: climbing and ladder entries and
 // exits by root motion, the rope's hold, ramp playback, the zipline glide and the swing; every ride
-// respawned during its entry and mid-ride, left during its entry, and released mid-ride.
+// respawned during its entry and mid-ride, left during its entry, and released mid-ride; a
+// model's hands on the swing's bar.
 
 #include <gtest/gtest.h>
 
@@ -9,11 +10,14 @@
 
 #include "engine/animator/animator_controller_loader.h"
 #include "engine/core/assets.h"
+#include "characters/character_library.h"
+#include "characters/character_model.h"
 #include "engine/physics/character_joint.h"
 #include "engine/physics/collision.h"
 #include "levels/physics_simulation.h"
 #include "levels/stage_marker.h"
 #include "levels/stage_tags.h"
+#include "levels/swing_motion.h"
 #include "levels/zipline_data.h"
 #include "moves/ladder_anim.h"
 #include "moves/ramp_anim.h"
@@ -525,6 +529,51 @@ TEST_F(SwingTest, AJumpThatDropsBelowItsTakeOffHeightFailsTheRacerWithoutARagdol
   StepSeconds(0.7f);
   EXPECT_EQ(swing_->swingState, Anims::SwingState::Waiting);
   EXPECT_FALSE(swing_->isReady);
+}
+
+/// A swing held at one place of its arc, for the hanging pose to follow.
+class HeldSwing : public engine::Component, public SwingMotion {
+ public:
+  float position = 0.0f;
+  float GetSwingPosition() const override { return position; }
+};
+
+TEST_F(RideTest, AModelHangsWithItsHandsOnTheBarAtEveryPlaceOfTheArc) {
+  // A model with hands, posed by the game's animator: the hanging pose follows the swing's arc,
+  // and wherever that puts the hands (above, ahead of or behind the root) they hold the bar.
+  StageScript& stage = StageTemplate(20, {Entry(0, 1, MoveType::swing, 0.0f), Entry(1, 2, MoveType::run)}, 3);
+  BuildLevel(stage, {}, StageTemplate(10));
+  static CharacterLibrary library = CharacterLibrary::Load(engine::Assets::Path("characters"));
+  RacerDefinition def;
+  def.name = "AI";
+  def.plain = true;
+  def.characters.push_back({0, engine::Color::White(), 0.0f});
+  ActorControllerBase& racer = BuildRacer(Scene(), def, InstantAnims(), GameController(), nullptr, &library);
+  Step(2);
+  Drive(racer, 3);
+  auto* swing = static_cast<Anims::SwingAnim*>(Switcher(racer).FindAnim(MoveType::swing));
+  ASSERT_EQ(Switcher(racer).currentAnim.Get(), swing);
+  CharacterModel* model = swing->GetComponent<CharacterModel>();
+  ASSERT_NE(model, nullptr);
+  engine::GameObject& frame = Create("Swing");
+  HeldSwing& arc = frame.AddComponent<HeldSwing>();
+  engine::GameObject& bar = Scene().CreateObject("Bar", &frame.GetTransform());
+  bar.SetTag(std::string(Tags::Swing));
+  bar.GetTransform().SetPosition({0, 3, 2});
+  swing->Jump();
+  Step(3);
+  engine::Collision touch;
+  touch.gameObject = &bar;
+  swing->OnCollisionEnter(touch);
+  ASSERT_EQ(swing->swingState, Anims::SwingState::OnSwing);
+  StepSeconds(1.3f);  // the loop pose follows the arc from 1.2 s after the catch
+  for (float at : {0.0f, 0.5f, 1.0f}) {
+    SCOPED_TRACE(at);
+    arc.position = at;
+    StepSeconds(0.6f);
+    Vec3 hands = (model->Joint(CharacterJoint::HandLeft)->Position() + model->Joint(CharacterJoint::HandRight)->Position()) * 0.5f;
+    EXPECT_LT((hands - bar.GetTransform().Position()).Magnitude(), 0.05f);
+  }
 }
 
 }  // namespace
