@@ -130,10 +130,9 @@ void SwingAnim::OnCollisionEnter(const engine::Collision& collision) {
 void SwingAnim::CatchSwing() {
   swingState = SwingState::OnSwing;
   engine::Vec3 hands;
-  engine::Transform& root = Root();
-  bool held = HandsPosition(hands);
-  _hangHeight = held ? engine::Dot(hands - root.Position(), root.Up()) : actorPositionOffset.y;
-  _hangForward = held ? engine::Dot(hands - root.Position(), root.Forward()) : actorPositionOffset.z;
+  const bool gripped = HandsPosition(hands);
+  _hangHeight = gripped ? engine::Dot(hands - Root().Position(), Root().Up()) : actorPositionOffset.y;
+  _hangReach = gripped ? engine::Dot(hands - Root().Position(), Root().Forward()) : actorPositionOffset.z;
   StartRoutine(SwingLoop());
   ResetRigid();
   SetBool(AV::OnSwing, true);
@@ -148,16 +147,16 @@ void SwingAnim::FollowSwing() {
   engine::GameObject* swing = _activeSwing.Get();
   if (!swing) return;
   engine::Transform& root = Root();
-  // The hands as the last pose left them: the hang height and the hands' place ahead of (or
-  // behind) the root ease onto their own, so each model's hands, long arms or short, close on the
-  // bar rather than the bar running through the head.
+  // The hands as the last pose left them: the hang height and reach ease onto where the hands
+  // are, so each model's hands, long arms or short, held up or ahead of the face, close on the bar.
   engine::Vec3 hands;
   if (HandsPosition(hands)) {
-    float rate = kHangGripRate * engine::Time::DeltaTime();
-    _hangHeight = engine::Lerp(_hangHeight, engine::Dot(hands - root.Position(), root.Up()), rate);
-    _hangForward = engine::Lerp(_hangForward, engine::Dot(hands - root.Position(), root.Forward()), rate);
+    const engine::Vec3 fromRoot = hands - root.Position();
+    const float ease = kHangGripRate * engine::Time::DeltaTime();
+    _hangHeight = engine::Lerp(_hangHeight, engine::Dot(fromRoot, root.Up()), ease);
+    _hangReach = engine::Lerp(_hangReach, engine::Dot(fromRoot, root.Forward()), ease);
   }
-  root.SetPosition(swing->GetTransform().Position() - root.Up() * _hangHeight - root.Forward() * _hangForward);
+  root.SetPosition(swing->GetTransform().Position() - root.Up() * _hangHeight - root.Forward() * _hangReach);
 }
 
 engine::Routine SwingAnim::SwingLoop() {

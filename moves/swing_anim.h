@@ -36,8 +36,7 @@ class SwingAnim : public RootMotionAnim {
 
   SwingState swingState = SwingState::Waiting;
   /// Where the racer hangs below the swing: y down along the racer's up axis, z back along its
-  /// forward axis. With a character model the hang follows its hands instead (height and place
-  /// along the forward axis), so the hands hold the bar.
+  /// forward axis. With a character model the hang height follows its hands instead of y.
   engine::Vec3 actorPositionOffset{0, 1.5f, 0};
   /// The colliders that catch the swing and meet the ground (on the model, part of the racer's
   /// own body); switched on while the swing is in charge.
@@ -94,8 +93,8 @@ class SwingAnim : public RootMotionAnim {
   engine::Ref<engine::Component> _animationScript;
   float _safePosition = 0.0f;
   float _hangHeight = 0.0f;
-  /// How far ahead of the root the hands hold the bar, eased like the height.
-  float _hangForward = 0.0f;
+  /// How far ahead of the root the hands hold the bar (the authored offset for a capsule model).
+  float _hangReach = 0.0f;
 };
 
 }  // namespace Anims
