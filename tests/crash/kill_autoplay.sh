@@ -42,8 +42,15 @@ for ((trial = 1; trial <= trials; ++trial)); do
   "$race" --headless --autoplay --seasons 100000 --seed $((seed + trial)) --prefs "$store" --trace \
     --tune BonusLevelOn=0 >"$trace" 2>/dev/null &
   pid=$!
-  # Anywhere from start-up to several races in.
-  sleep "$((RANDOM % 4)).$(printf '%03d' $((RANDOM % 1000)))"
+  # After 0 or 1 reported races (a sanitizer build takes seconds per race, so a plain clock
+  # would mostly kill before any result is written), then anywhere in the next two seconds.
+  wantRaces=$((RANDOM % 2))
+  for ((wait = 0; wait < 600; ++wait)); do
+    (($(grep -c '"event":"autoplay_race"' "$trace" 2>/dev/null || true) >= wantRaces)) && break
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  sleep "$((RANDOM % 2)).$(printf '%03d' $((RANDOM % 1000)))"
   kill -KILL "$pid" 2>/dev/null || true
   wait "$pid" 2>/dev/null || true
 
