@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/app/engine.h"
 #include "engine/physics/physics_world.h"
 #include "engine/physics/raycast_hit.h"
 #include "engine/render/material.h"
@@ -73,6 +74,8 @@ void RacerShadow::Start() {
 }
 
 void RacerShadow::LateUpdate() {
+  // The disc's ray is the costliest part of a headless frame, and only the picture needs it.
+  if (const engine::Engine* e = engine::Engine::Current(); e && !e->FrameSeen()) return;
   engine::GameObject* disc = disc_.Get();
   engine::MeshRenderer* renderer = renderer_.Get();
   engine::GameObject* followed = follow.Get();

@@ -2,16 +2,25 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "engine/physics/box_collider.h"
 #include "engine/render/mesh_renderer.h"
 #include "support/scene_test.h"
 
 namespace {
 
+// Stands for a window's renderer: the discs move only in frames that are seen.
+class PixelsDrawn : public engine::EngineSystem {
+ public:
+  bool DrawsPixels() const override { return true; }
+};
+
 class RacerShadowTest : public testsupport::SceneTest {
  protected:
   void SetUp() override {
     AddPhysicsWorld();
+    Engine().AddSystem(std::make_unique<PixelsDrawn>());
     engine::GameObject& deck = Create("deck");
     deck.GetTransform().SetPosition({0, -0.3f, 0});
     deck.AddComponent<engine::BoxCollider>().SetSize({4, 0.6f, 4});
@@ -56,6 +65,18 @@ TEST_F(RacerShadowTest, LiesOnTheGroundUnderTheBodyShrinksAsItRisesAndGoesOverNo
     EXPECT_NEAR(Disc()->Up().y, 0.0f, 1e-4f) << "the quad's face (its -z) points up";
     EXPECT_NEAR(Disc()->Forward().y, -1.0f, 1e-4f);
   }
+}
+
+TEST_F(RacerShadowTest, FramesThatNobodySeesLeaveTheDiscWhereItWas) {
+  pelvis_->GetTransform().SetPosition({0.5f, 0.55f, -1});
+  Step(2);
+  Engine().SetDrawing(false);  // a screenshot run's undrawn frames; headless runs draw none
+  pelvis_->GetTransform().SetPosition({-1.0f, 0.55f, 1});
+  Step(2);
+  EXPECT_NEAR(Disc()->Position().x, 0.5f, 1e-4f);
+  Engine().SetDrawing(true);
+  Step(1);
+  EXPECT_NEAR(Disc()->Position().x, -1.0f, 1e-4f) << "the first seen frame puts it under the body";
 }
 
 }  // namespace

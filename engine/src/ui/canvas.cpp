@@ -76,13 +76,16 @@ void Canvas::ComputeScale() {
 bool Canvas::UpdateLayout() {
   const ScreenInfo& screen = Screen::Info();
   Rect safe{screen.safeArea.x, screen.safeArea.y, screen.safeArea.width, screen.safeArea.height};
+  if (layingOut_) return false;  // an element asked for its rectangle while the tree is placed
   if (!dirty_ && screen.width == screenW_ && screen.height == screenH_ && safe == safeArea_) return false;
   screenW_ = screen.width;
   screenH_ = screen.height;
   safeArea_ = safe;
   ComputeScale();
   Rect full{0, 0, static_cast<float>(screen.width) / scale_, static_cast<float>(screen.height) / scale_};
+  layingOut_ = true;
   Layout(*root_, full, false, 1.0f, true, true, false, {});
+  layingOut_ = false;
   dirty_ = false;
   meshDirty_ = true;
   ++layouts_;
@@ -113,6 +116,10 @@ void Canvas::Layout(Element& e, const Rect& parentRect, bool placedByParent, flo
   e.blocks_ = blocks;
   e.clipped_ = clipped;
   e.clip_ = clip;
+  // A hidden panel (the screens share one canvas) keeps its last placement until it is shown,
+  // which lays the canvas out anew: nothing inside it is drawn (alpha 0) or hit (no raycasts
+  // below an element that blocks none), so nothing inside needs placing meanwhile.
+  if (alpha <= 0.0f && !interactable && !blocks) return;
   Rect childClip = clip;
   bool childClipped = clipped;
   if (e.clipsChildren_) {
@@ -154,8 +161,8 @@ const UiDrawData& Canvas::DrawData() {
 }
 
 void Canvas::BuildMesh(Element& e, MeshBuilder& mesh) {
-  if (!e.active_) return;
-  if (e.graphic_ && e.alpha_ > 0.0f) {
+  if (!e.active_ || e.alpha_ <= 0.0f) return;  // children are no more opaque than their parent
+  if (e.graphic_) {
     mesh.SetClip(e.clipped_, e.clip_);
     e.graphic_->Build(mesh, e.screenRect_, scale_ * e.rect_.scale, e.alpha_);
   }

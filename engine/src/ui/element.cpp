@@ -146,7 +146,11 @@ void Element::SetIgnoredByLayout(bool ignored) {
   Invalidate();
 }
 
-Rect Element::ScreenRect() const { return screenRect_; }
+Rect Element::ScreenRect() const {
+  // Hidden panels are placed only once shown: a panel shown this frame is placed on asking.
+  if (canvas_) canvas_->UpdateLayout();
+  return screenRect_;
+}
 
 bool Element::ActiveInHierarchy() const {
   for (const Element* e = this; e; e = e->parent_)

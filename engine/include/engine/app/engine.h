@@ -28,6 +28,8 @@ class EngineSystem {
   virtual void PhysicsStep(float /*step*/) {}
   virtual void Render() {}
   virtual void EndFrame() {}
+  /// Whether the frames this system handles reach pixels (a renderer that draws to a window).
+  virtual bool DrawsPixels() const { return false; }
 };
 
 struct EngineConfig {
@@ -75,6 +77,10 @@ class Engine {
   /// wants one picture of frame N draws only that frame instead of paying for all before it.
   void SetDrawing(bool drawing) { drawing_ = drawing; }
   bool Drawing() const { return drawing_; }
+  /// Whether this frame will be seen: drawing is on and a system draws pixels. Work that only
+  /// changes what is drawn (shadow discs, say) may skip frames that nobody sees: headless runs,
+  /// benchmarks, and the frames a screenshot run does not draw.
+  bool FrameSeen() const;
 
  private:
   void StepPhysics();

@@ -25,7 +25,7 @@ struct RenderStats {
 class RenderSystem : public EngineSystem {
  public:
   /// Whether frames reach pixels (false for the null renderer).
-  virtual bool DrawsPixels() const = 0;
+  bool DrawsPixels() const override = 0;
   const RenderStats& Stats() const { return stats_; }
 
  protected:

@@ -67,6 +67,7 @@ class Canvas : public engine::Component {
   float scale_ = 1.0f;
   bool dirty_ = true;
   bool meshDirty_ = true;
+  bool layingOut_ = false;
   int screenW_ = 0, screenH_ = 0;
   Rect safeArea_;
   UiDrawData draw_;

@@ -63,6 +63,7 @@ class Element {
   bool FitsSafeArea() const { return fitsSafeArea_; }
   /// The rectangle of the last layout, in canvas units; WorldRect() in screen pixels (scaled).
   const Rect& LocalRect() const { return layoutRect_; }
+  /// Lays the canvas out first if anything changed. Inside a hidden panel: where it was last shown.
   Rect ScreenRect() const;
   /// Children outside this element's rectangle are cut off and cannot be hit (scroll views).
   void SetClipsChildren(bool clips);
