@@ -69,7 +69,9 @@ bool GameSounds::MusicPlaying() const {
 }
 
 void GameSounds::Vibrate(int milliseconds) {
-  if (vibrationEnabled_) engine::Vibration::Vibrate(milliseconds);
+  if (!vibrationEnabled_ || milliseconds <= 0) return;
+  engine::Vibration::Vibrate(milliseconds);
+  OnVibrated.Invoke(milliseconds);
 }
 
 void GameSounds::SetSoundVolume(float volume) {

@@ -6,6 +6,7 @@
 
 #include "audio/sound_bank.h"
 #include "engine/audio/audio_mixer.h"
+#include "engine/core/event.h"
 #include "engine/scene/component.h"
 
 struct SoundOptions {
@@ -18,6 +19,9 @@ struct SoundOptions {
 class GameSounds : public engine::Component {
  public:
   static inline engine::Ref<GameSounds> Instance;
+  /// Each buzz that went to the vibrator, in milliseconds (the trace shows them: a desktop has no
+  /// vibrator, and the game's log keeps only warnings).
+  static inline engine::Event<int> OnVibrated;
 
   /// Plays `effect` on the live sound player, if there is one (the UI's button clicks and the
   /// race HUD's countdown steps call this).

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <nlohmann/json.hpp>
 
+#include "audio/game_sounds.h"
 #include "core/firebase_controller.h"
 #include "core/game_manager.h"
 #include "core/season_manager.h"
@@ -55,6 +56,7 @@ void GameTrace::Awake() {
     Emit("bonus_result", fmt::format("\"survivors\":{},\"gold\":{},\"goldBefore\":{},\"goldAfter\":{}", r.survivors,
                                      r.goldAfter - r.goldBefore, r.goldBefore, r.goldAfter));
   });
+  vibrated_ = GameSounds::OnVibrated.Subscribe([this](int ms) { Emit("vibrate", fmt::format("\"ms\":{}", ms)); });
   finishProcessed_ = season.OnGameFinishProcessed.Subscribe([this](LevelPtr level, int rank) {
     Emit("race_result", fmt::format("\"levelId\":{},\"rank\":{},\"state\":{}", level ? level->levelId : -1, rank,
                                     static_cast<int>(SeasonManager::Instance().GameFinishState)));

@@ -30,5 +30,5 @@ class GameTrace : public engine::Component {
   // frame, when every part of start-up has run.
   bool initializedPending_ = false;
   engine::Subscription initialized_, gold_, stage_, seasonCompleted_, seasonFailed_, finishProcessed_;
-  engine::Subscription finished_, knockedDown_, aiDecision_, bonusSection_, bonusResult_;
+  engine::Subscription finished_, knockedDown_, aiDecision_, bonusSection_, bonusResult_, vibrated_;
 };

@@ -171,7 +171,8 @@ const std::shared_ptr<engine::Material>& CameraBoom::FadedVariant(const std::sha
 
 void CameraBoom::StartShot(engine::Vec3 eye, engine::Vec3 target, float seconds) {
   engine::Transform& t = GetTransform();
-  shot_ = Shot{t.Position(), eye, target, t.Rotation(), std::max(seconds, 1e-3f), 0.0f};
+  engine::Quat look = engine::Quat::LookRotation(target - t.Position());
+  shot_ = Shot{t.Position(), eye, target, look.Inverse() * t.Rotation(), std::max(seconds, 1e-3f), 0.0f};
 }
 
 void CameraBoom::ApplyShot(float dt) {
@@ -190,10 +191,13 @@ void CameraBoom::ApplyShot(float dt) {
     engine::Vec3 flat = engine::Quat::Euler(0.0f, bearing * s, 0.0f) * (fromFlat * (1.0f / fromLength));
     eye = shot_.target + flat * engine::Lerp(fromLength, toLength, s) + engine::Vec3{0, engine::Lerp(from.y, to.y, s), 0};
   }
+  // The lens keeps turning towards the target as the eye goes round it; only the starting
+  // framing's offset from the target eases away. Easing the rotation itself from the start to the
+  // end left it behind the eye, and the podium went out of the picture in mid-swing.
   engine::Quat look = engine::Quat::LookRotation(shot_.target - eye);
   engine::Transform& t = GetTransform();
   t.SetPosition(eye);
-  t.SetRotation(engine::Slerp(shot_.fromRotation, look, std::min(1.0f, s * 1.5f)));
+  t.SetRotation(look * engine::Slerp(shot_.fromOffset, engine::Quat::Identity(), std::min(1.0f, s * 1.5f)));
   AgeFades(dt);
 }
 

@@ -87,7 +87,8 @@ class CameraBoom : public engine::Component {
 
   struct Shot {
     engine::Vec3 fromEye, toEye, target;
-    engine::Quat fromRotation;
+    // The starting rotation relative to looking straight at the target from the starting eye.
+    engine::Quat fromOffset;
     float seconds = 0.0f, time = 0.0f;
   };
 

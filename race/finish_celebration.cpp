@@ -2,14 +2,18 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 #include <string_view>
 
 #include "engine/render/camera.h"
 #include "engine/render/particle_system.h"
+#include "engine/render/sprite_renderer.h"
 #include "engine/scene/game_object.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/transform.h"
 #include "engine/time/time.h"
+#include "engine/ui/sprite_file.h"
+#include "levels/level_manager.h"
 #include "levels/stage_script.h"
 #include "race/actor_controller_base.h"
 #include "race/camera_boom.h"
@@ -21,6 +25,11 @@ namespace {
 
 constexpr std::string_view kBlockNames[] = {"Podium 1", "Podium 2", "Podium 3"};
 constexpr std::string_view kArchName = "Finish Gate Banner";
+// The countdown's digits, on the blocks' front faces.
+constexpr std::string_view kNumberPictures[] = {"countdown_1", "countdown_2", "countdown_3"};
+constexpr std::string_view kNumberName = "Podium Number";
+// In front of the face, far enough for the depth buffer at the front view's distance.
+constexpr float kNumberLift = 0.01f;
 // A racer this close to the end of the finish track has crossed it (the race may end the level
 // for a player who never got there).
 constexpr float kAtTheEnd = 0.05f;
@@ -96,6 +105,10 @@ void FinishCelebration::Clear() {
     if (engine::ParticleSystem* c = confetti.Get()) c->Stop(true);
   if (GamePlayManager* race = race_.Get())
     if (CameraBoom* boom = BoomOf(*race)) boom->Reset();
+  // Numbered before the race starts, so that no racing frame makes the sprites.
+  if (LevelManager* levels = LevelManager::Instance.Get())
+    for (const engine::Ref<StageScript>& stage : levels->GetAllStages())
+      if (StageScript* s = stage.Get(); s && s->finalStage) NumberBlocks(*s);
 }
 
 bool FinishCelebration::CrossedTheLine(ActorControllerBase& racer, StageScript*& finish) const {
@@ -107,6 +120,7 @@ bool FinishCelebration::CrossedTheLine(ActorControllerBase& racer, StageScript*&
 void FinishCelebration::Place(ActorControllerBase& racer, StageScript& finish) {
   auto free = std::find_if(placed_.begin(), placed_.end(), [](const Placed& p) { return !p.racer; });
   if (free == placed_.end()) return;
+  if (placedCount_ == 0) NumberBlocks(finish);  // a level built before this found the race
   int slot = placedCount_++;
   engine::Transform& root = racer.GetTransform();
   // The body runs in its lane beside the root: the root goes where the body lands on the block.
@@ -151,6 +165,27 @@ void FinishCelebration::Hop(Placed& placed, float dt) {
   engine::Vec3 at = engine::Lerp(placed.from, placed.to, s);
   at.y += std::sin(s * engine::kPi) * kHopHeight;
   racer->GetTransform().SetPosition(at);
+}
+
+void FinishCelebration::NumberBlocks(StageScript& finish) {
+  engine::Quat front = engine::Quat::LookRotation(StageForward(finish));
+  for (int i = 0; i < 3; ++i) {
+    engine::GameObject* block = FindChild(finish.meshParent.Get(), kBlockNames[i]);
+    if (!block || FindChild(block, kNumberName)) continue;  // a podium numbered in an earlier race
+    engine::ui::SpritePtr picture = engine::ui::ContentSprite(kNumberPictures[i]);
+    if (!picture || !picture->texture) continue;  // ContentSprite has named the missing file
+    engine::Transform& t = block->GetTransform();
+    engine::Vec3 scale = t.LossyScale();
+    float height = std::min(kNumberShare * scale.y, kNumberHeight);
+    float width = height * picture->size.x / std::max(picture->size.y, 1.0f);
+    engine::GameObject& number = GetScene().CreateObject(std::string(kNumberName), &t);
+    // A sprite shows its face to -z: turned round, it faces the front view down the track. The
+    // block's scale is undone, so the picture keeps its own proportions.
+    number.GetTransform().SetPosition(t.Position() + front * engine::Vec3{0, 0, 0.5f * scale.z + kNumberLift});
+    number.GetTransform().SetRotation(front * engine::Quat::Euler(0, 180, 0));
+    number.GetTransform().SetLocalScale({1.0f / scale.x, 1.0f / scale.y, 1.0f / scale.z});
+    number.AddComponent<engine::SpriteRenderer>(picture->texture, engine::Vec2{width, height});
+  }
 }
 
 engine::Vec3 FinishCelebration::BlockTop(StageScript& finish, int slot) const {

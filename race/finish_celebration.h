@@ -2,8 +2,9 @@
 // The end of a race as the player sees it. Each racer that crosses the end of the finish stage
 // hops onto the next free block of the podium there ("Podium 1", "Podium 2", "Podium 3", by
 // finishing order; later ones beside it), still facing down the track, where it dances its finish
-// or lose dance. Once the player stands on a block the race camera swings round the podium to a
-// view from the front, and confetti bursts from the finish arch ("Finish Gate Banner").
+// or lose dance. The blocks show their numbers on the faces turned to the front view (made when the
+// level is built). Once the player stands on a block the race camera swings round the podium to
+// that view, and confetti bursts from the finish arch ("Finish Gate Banner").
 //
 // The race decides who finished and which dance plays; this only places and shows. Nothing is
 // allocated after the scene is built: the confetti systems are made once, with room for a burst.
@@ -32,6 +33,8 @@ class FinishCelebration : public engine::Component {
   /// The front view, in the finish stage's frame, from the top of the winner's block.
   static constexpr engine::Vec3 kFrontEye{1.6f, 1.9f, 5.6f};
   static constexpr engine::Vec3 kFrontTarget{0.0f, 0.9f, 0.0f};
+  /// A block's number is this share of the block's height, at most kNumberHeight metres.
+  static constexpr float kNumberShare = 0.75f, kNumberHeight = 0.6f;
   static constexpr int kConfettiColours = 4;
   static constexpr int kConfettiPerColour = 40;
 
@@ -59,6 +62,7 @@ class FinishCelebration : public engine::Component {
   void Celebrate(StageScript& finish, engine::Vec3 winnerBlock);
   bool CrossedTheLine(ActorControllerBase& racer, StageScript*& finish) const;
   engine::Vec3 BlockTop(StageScript& finish, int slot) const;
+  void NumberBlocks(StageScript& finish);
   void MakeConfetti();
 
   engine::Ref<GamePlayManager> race_;

@@ -23,9 +23,11 @@
 #include "engine/render/material.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/particle_system.h"
+#include "engine/render/sprite_renderer.h"
 #include "engine/render/platform.h"
 #include "engine/scene/game_object.h"
 #include "engine/store/key_value_store.h"
+#include "engine/ui/sprite_file.h"
 #include "engine/window/screen.h"
 #include "levels/physics_layers.h"
 #include "levels/stage_script.h"
@@ -164,18 +166,21 @@ TEST_P(RaceCamera, ThePlayerIsInViewAndUnhiddenInNearlyEveryFrame) {
   EXPECT_GE(tally.Share(), 0.99);
 }
 
-// Every obstacle stage of the set, four or five to a level (the builder adds a fun stage now and
+// Every obstacle stage of the set, two to five to a level (the builder adds a fun stage now and
 // then between two of them).
 INSTANTIATE_TEST_SUITE_P(EveryStage, RaceCamera,
                          ::testing::Values(Level{"hammers ladder ramp bend cannons", {2, 14, 11, 19, 5}},
                                            Level{"road swing rope zipline bend", {6, 9, 10, 13, 18}},
                                            Level{"walls beam cannon bends", {15, 16, 17, 21, 22}},
-                                           Level{"double hammers crossfire ladder bend", {23, 24, 14, 18}}),
+                                           Level{"double hammers crossfire ladder bend", {23, 24, 14, 18}},
+                                           Level{"alley bridge crossed battery hairpin", {25, 26, 29, 30, 31}},
+                                           Level{"cannon and crossfire hairpins", {32, 33}}),
                          [](const ::testing::TestParamInfo<Level>& info) { return "Level" + std::to_string(info.index); });
 
 // The end of a race: the player stands on the block of its place (the top one for a win) facing
-// down the track, the camera has swung round in front of it and still shows all of it, and an
-// opponent who finished stands on another block.
+// down the track, the camera has swung round in front of it, showing all of it in every frame of
+// the hop and the swing, the block's number faces the lens, and an opponent who finished stands on
+// another block.
 TEST(FinishPodium, ThePlayerStandsOnTheBlockOfItsPlaceInFrontOfTheCamera) {
   const Level level{"hammers and cannons", {2, 5}};
   bool checked = false;
@@ -183,14 +188,23 @@ TEST(FinishPodium, ThePlayerStandsOnTheBlockOfItsPlaceInFrontOfTheCamera) {
   int playerBlock = -1, opponentBlock = -1, rank = 0, field = 0;
   float blockGap = 99.0f, facing = -2.0f;
   bool inShot = false, inView = false;
-  int confetti = 0;
+  int confetti = 0, swingFrames = 0, swingLost = 0;
+  bool numberIsRank = false, numberInView = false;
+  float numberFacing = -2.0f;
   ASSERT_TRUE(PlayRace(level, [&] {
     GamePlayManager* race = GamePlayManager::Instance.Get();
     ActorControllerBase* player = race && !race->actors.empty() ? race->actors.front().Get() : nullptr;
     if (checked || !player || !player->IsLevelCompleted) return;
     StageScript* finish = player->CurrentStage();
     if (!finish || !finish->finalStage || player->CurrentDistanceInStage() < finish->StageLength() - 0.05f) return;
-    if (++framesAfter < 100) return;  // the hop and the swing are over
+    engine::Camera* camera = race->gameCamera.Get();
+    engine::Vec3 body = player->SelectedCharacter()->InnerBody()->GetTransform().Position();
+    // The hop and the swing: the camera goes round the podium, the player stays in the picture.
+    if (++framesAfter < 100) {
+      ++swingFrames;
+      if (!OnScreen(*camera, body)) ++swingLost;
+      return;
+    }
     checked = true;
     engine::Scene& scene = race->GetScene();
     auto* podium = scene.FindObjectOfType<FinishCelebration>();
@@ -202,12 +216,21 @@ TEST(FinishPodium, ThePlayerStandsOnTheBlockOfItsPlaceInFrontOfTheCamera) {
       if (ActorControllerBase* ai = race->actors[i].Get(); ai && ai->IsLevelCompleted)
         opponentBlock = podium->BlockOf(*ai);
     engine::GameObject* top = scene.Find("Podium " + std::to_string(rank));
-    engine::Vec3 body = player->SelectedCharacter()->InnerBody()->GetTransform().Position();
+    if (top)
+      for (engine::Transform* child : top->GetTransform().Children())
+        if (auto* sprite = child->Owner().GetComponent<engine::SpriteRenderer>()) {
+          engine::ui::SpritePtr digit = engine::ui::ContentSprite("countdown_" + std::to_string(rank));
+          numberIsRank = digit && sprite->Sprite() == digit->texture;
+          // A sprite shows its face to -z: the lens looks along the sprite's own forward.
+          numberFacing = engine::Dot(child->Forward(), camera->GetTransform().Forward());
+          engine::Vec3 at = camera->WorldToScreenPoint(child->Position());
+          numberInView = at.z > camera->nearClip && at.x > 0 && at.y > 0 && at.x < engine::Screen::Width() &&
+                         at.y < engine::Screen::Height();
+        }
     if (top) {
       engine::Vec3 t = top->GetTransform().Position();
       blockGap = engine::Vec3{body.x - t.x, body.y - (t.y + 0.5f * top->GetTransform().LossyScale().y), body.z - t.z}.Magnitude();
     }
-    engine::Camera* camera = race->gameCamera.Get();
     facing = engine::Dot(player->GetTransform().Forward(), -camera->GetTransform().Forward());
     inShot = camera->GetTransform().Parent()->Owner().GetComponent<CameraBoom>()->InShot();
     inView = OnScreen(*camera, body);
@@ -221,6 +244,10 @@ TEST(FinishPodium, ThePlayerStandsOnTheBlockOfItsPlaceInFrontOfTheCamera) {
   EXPECT_GT(facing, 0.5f) << "the player faces the camera";
   EXPECT_TRUE(inShot);
   EXPECT_TRUE(inView);
+  EXPECT_TRUE(numberIsRank) << "the player's block shows its number";
+  EXPECT_GT(numberFacing, 0.5f) << "the number faces the camera";
+  EXPECT_TRUE(numberInView);
+  EXPECT_EQ(swingLost, 0) << "frames of the hop and the swing (of " << swingFrames << ") with the player off screen";
   if (race_rules::FinishIsCelebrated(rank, field)) {
     EXPECT_GT(confetti, 0);
   }
