@@ -209,12 +209,15 @@ void Fall(float t, const PoseInputs&, Pose& p) {
 
 void ZiplineRide(float t, const PoseInputs&, Pose& p) {
   float x = kTau * t, s = Sin(x);
-  // Both hands meet over the head, around the one cable.
-  BothArms(p, {172, -26, 18, 0});
+  // Both hands meet above the right shoulder, around the one cable, and the head leans away to the
+  // left: a short-armed model cannot reach over its own head, so the cable runs beside it instead.
+  p.arms[kRight] = {172, 14, 8, 0};
+  p.arms[kLeft] = {168, -40, 14, 0};
+  p.chest = {0, 0, 16};
   p.legs[kLeft] = {55 + 6 * s, 10, 75, 0};
   p.legs[kRight] = {55 - 6 * s, 10, 75, 0};
   p.hips = {6 * s - 10, 0, 0};
-  p.head = {-5, 0, 5 * s};
+  p.head = {-5, 0, 20 + 4 * s};
 }
 void ZiplineJump(float t, const PoseInputs&, Pose& p) {
   p = Keys(Stand(), Reach(), At(ZiplineRide, 0), 0.5f, t);

@@ -132,13 +132,20 @@ engine::Routine ZiplineAnim::MoveOnPath() {
 void ZiplineAnim::KeepHandsOnCable(engine::Vec3 from, engine::Vec3 direction, float dt) {
   engine::Vec3 hands;
   if (!HandsPosition(hands)) return;
-  // The point of the cable level with the hands' place along it; only height is corrected, so
-  // the glide keeps its own pace along the line.
+  // The point of the cable level with the hands' place along it; height and the sideways offset
+  // are corrected (the pose holds the hands above one shoulder), never the place along the line,
+  // so the glide keeps its own pace.
   float along = engine::Dot(hands - from, direction) / direction.SqrMagnitude();
   engine::Vec3 onCable = from + direction * engine::Clamp01(along);
   engine::Vec3 gap = onCable - hands;
+  engine::Vec3 side = engine::Cross(engine::Vec3::Up(), direction);
+  engine::Vec3 correction{0, gap.y, 0};
+  if (side.SqrMagnitude() > 1e-6f) {
+    side = side.Normalized();
+    correction += side * engine::Dot(gap, side);
+  }
   engine::Transform& root = TargetTransform();
-  root.SetPosition(root.Position() + engine::Vec3{0, gap.y, 0} * engine::Clamp01(kCableGripRate * dt));
+  root.SetPosition(root.Position() + correction * engine::Clamp01(kCableGripRate * dt));
 }
 
 engine::Routine ZiplineAnim::WaitFinish() {

@@ -130,7 +130,9 @@ void SwingAnim::OnCollisionEnter(const engine::Collision& collision) {
 void SwingAnim::CatchSwing() {
   swingState = SwingState::OnSwing;
   engine::Vec3 hands;
-  _hangHeight = HandsPosition(hands) ? engine::Dot(hands - Root().Position(), Root().Up()) : actorPositionOffset.y;
+  const bool gripped = HandsPosition(hands);
+  _hangHeight = gripped ? engine::Dot(hands - Root().Position(), Root().Up()) : actorPositionOffset.y;
+  _hangReach = gripped ? engine::Dot(hands - Root().Position(), Root().Forward()) : actorPositionOffset.z;
   StartRoutine(SwingLoop());
   ResetRigid();
   SetBool(AV::OnSwing, true);
@@ -145,15 +147,16 @@ void SwingAnim::FollowSwing() {
   engine::GameObject* swing = _activeSwing.Get();
   if (!swing) return;
   engine::Transform& root = Root();
-  // The hands as the last pose left them: the hang height eases onto their own height, so each
-  // model's hands, long arms or short, close on the bar.
+  // The hands as the last pose left them: the hang height and reach ease onto where the hands
+  // are, so each model's hands, long arms or short, held up or ahead of the face, close on the bar.
   engine::Vec3 hands;
   if (HandsPosition(hands)) {
-    float measured = engine::Dot(hands - root.Position(), root.Up());
-    _hangHeight = engine::Lerp(_hangHeight, measured, kHangGripRate * engine::Time::DeltaTime());
+    const engine::Vec3 fromRoot = hands - root.Position();
+    const float ease = kHangGripRate * engine::Time::DeltaTime();
+    _hangHeight = engine::Lerp(_hangHeight, engine::Dot(fromRoot, root.Up()), ease);
+    _hangReach = engine::Lerp(_hangReach, engine::Dot(fromRoot, root.Forward()), ease);
   }
-  root.SetPosition(swing->GetTransform().Position() - root.Up() * _hangHeight -
-                   root.Forward() * actorPositionOffset.z);
+  root.SetPosition(swing->GetTransform().Position() - root.Up() * _hangHeight - root.Forward() * _hangReach);
 }
 
 engine::Routine SwingAnim::SwingLoop() {

@@ -93,6 +93,8 @@ class SwingAnim : public RootMotionAnim {
   engine::Ref<engine::Component> _animationScript;
   float _safePosition = 0.0f;
   float _hangHeight = 0.0f;
+  /// How far ahead of the root the hands hold the bar (the authored offset for a capsule model).
+  float _hangReach = 0.0f;
 };
 
 }  // namespace Anims

@@ -1,5 +1,7 @@
 #include "obstacles/explosion_manager.h"
 
+#include <algorithm>
+
 #include "engine/core/random.h"
 #include "engine/physics/physics_world.h"
 #include "engine/render/material.h"
@@ -48,6 +50,20 @@ void ExplosionManager::Prepare(engine::GameObject& particle) {
   auto* templateRenderer = prefab ? prefab->GetComponent<engine::MeshRenderer>() : nullptr;
   if (templateRenderer && renderer->SharedMaterial() == templateRenderer->SharedMaterial() && renderer->SharedMaterial())
     renderer->SetSharedMaterial(std::make_shared<engine::Material>(*renderer->SharedMaterial()));
+}
+
+void ExplosionManager::Reserve(int bursts) {
+  if (!_particlePool) return;
+  std::vector<engine::GameObject*> made;
+  made.reserve(static_cast<size_t>(std::max(bursts, 0) * kParticlesPerBurst));
+  for (int n = 0; n < bursts * kParticlesPerBurst; ++n) {
+    engine::GameObject* p = _particlePool->GetObjectFromPool(0);
+    if (!p) break;
+    Prepare(*p);
+    p->GetTransform().SetParent(&GetTransform(), true);
+    made.push_back(p);
+  }
+  for (engine::GameObject* p : made) _particlePool->AddObjectToPool(*p);
 }
 
 void ExplosionManager::CreateExplosion(engine::Vec3 position, float velocity, float size, const uint8_t color[4]) {

@@ -34,6 +34,9 @@ class ExplosionManager : public engine::Component {
 
   /// A burst at `position`; `velocity` scales the throw, `size` the particles; `color` as bytes.
   void CreateExplosion(engine::Vec3 position, float velocity, float size, const uint8_t color[4]);
+  /// Makes the particles of `bursts` bursts up front, each with its own material, and pools them:
+  /// bursts during a race then reuse them instead of making objects mid-race.
+  void Reserve(int bursts);
   /// Particles in flight.
   int ActiveCount() const { return static_cast<int>(_active.size()); }
   PoolManager* Pool() { return _particlePool ? &*_particlePool : nullptr; }

@@ -63,6 +63,7 @@ constexpr uint32_t kBallFreeze = engine::kFreezeRotation;  // the ball keeps fac
 constexpr float kDeckHeight = 0.02f;
 constexpr float kCrackSize = 1.6f;
 constexpr float kWaveSize = 1.4f;
+constexpr int kReservedBursts = 3;  // three racers knocked down at once
 
 void AttachCannon(StageMarker& marker) {
   engine::GameObject& o = marker.Owner();
@@ -191,6 +192,8 @@ void AddSceneObjects(engine::Scene& scene) {
   auto& manager = root.AddComponent<ToolScripts::Explosion3D::ExplosionManager>();
   manager.explosionPrefab = prefab;
   root.SetActive(true);
+  // Room for the bursts of a busy race, made while the game loads rather than at a knock-down.
+  manager.Reserve(kReservedBursts);
 }
 
 void AttachAll(const StageTemplateSet& templates) {

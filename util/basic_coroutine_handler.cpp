@@ -32,6 +32,23 @@ engine::Routine PerFrame(engine::Ref<engine::Component> runner, CustomUpdateDele
   if (onCompletedCallback) onCompletedCallback();
 }
 
+// PerFrame with the callback `step(min(elapsed, sec))` until `sec` has passed, kept in the routine's
+// own (recycled) frame: wrapping the step and the duration in one more callback would allocate it
+// on the heap each time, and a lane blend starts one at every stage a racer enters.
+engine::Routine ForSecondsFrames(engine::Ref<engine::Component> runner, float sec, FloatAction step,
+                                 Action onCompletedCallback) {
+  float elapsed = 0.0f;
+  co_await engine::NextFrame();
+  while (true) {
+    if (!IsLive(runner.Get())) co_return;
+    elapsed += engine::Time::DeltaTime();
+    if (step) step(engine::Clamp(elapsed, 0.0f, sec));
+    if (!(sec > elapsed)) break;
+    co_await engine::NextFrame();
+  }
+  if (onCompletedCallback) onCompletedCallback();
+}
+
 template <typename Wait>
 engine::Routine CallAfter(Wait wait, engine::Ref<engine::Component> runner, Action callback) {
   co_await wait;
@@ -61,11 +78,8 @@ void StartUntil(engine::Component& runner, CustomWaitDelegate callback, Action o
 void StartForSeconds(engine::Component& runner, float sec, FloatAction callback, Action onCompletedCallback) {
   // A negative duration would hand the callback values outside [0, sec]; it means "no time at all".
   sec = std::max(sec, 0.0f);
-  CustomUpdateDelegate perFrame = [sec, step = std::move(callback)](float elapsed) {
-    if (step) step(engine::Clamp(elapsed, 0.0f, sec));
-    return sec > elapsed;
-  };
-  runner.StartRoutine(MakeUpdateWhile(runner, std::move(perFrame), std::move(onCompletedCallback)));
+  runner.StartRoutine(
+      ForSecondsFrames(engine::Ref<engine::Component>(&runner), sec, std::move(callback), std::move(onCompletedCallback)));
 }
 
 /// The live handler, else the caller; null (with a warning) when there is neither.

@@ -240,8 +240,10 @@ void RaceAutoplay::BeginRace() {
   hesitation_ = engine::Random::Value() < options_.hesitationChance ? engine::Random::Range(kMinHesitation, kMaxHesitation) : 0.0f;
   hesitationLeft_ = -1.0f;
   moves_.Clear();
-  for (const auto& ref : race->GetActiveActors())
-    if (ActorControllerBase* racer = ref.Get()) moves_.Watch(*racer);
+  // Ride lines are built only for a trace that takes them (each is a formatted string).
+  if (options_.trace)
+    for (const auto& ref : race->GetActiveActors())
+      if (ActorControllerBase* racer = ref.Get()) moves_.Watch(*racer);
   phase_ = Phase::Racing;
   phaseTime_ = 0.0f;
 }

@@ -257,6 +257,38 @@ TEST_F(BehaviourTest, ThePoolHandsBackItsInstancesAndBurstsReuseThem) {
   EXPECT_EQ(pool.GetObjectCount(), 1);
 }
 
+TEST_F(BehaviourTest, AReservedPoolServesItsBurstsWithoutMakingObjects) {
+  engine::GameObject& root = Create("explosions");
+  engine::GameObject& prefab = ObstacleEffects::AddExplosionPrefab(root);
+  root.SetActive(false);
+  auto& manager = root.AddComponent<ToolScripts::Explosion3D::ExplosionManager>();
+  manager.explosionPrefab = prefab;
+  root.SetActive(true);
+  manager.Reserve(2);
+  ToolScripts::PoolManager& pool = *manager.Pool();
+  EXPECT_EQ(pool.PooledCount(), 40);
+  const size_t objects = Scene().ObjectCount();
+
+  const uint8_t red[4] = {255, 0, 0, 255}, blue[4] = {0, 0, 255, 255};
+  manager.CreateExplosion({0, 1, 0}, 1.0f, 2.0f, red);
+  manager.CreateExplosion({2, 1, 0}, 1.0f, 2.0f, blue);
+  EXPECT_EQ(manager.ActiveCount(), 40);
+  EXPECT_EQ(pool.PooledCount(), 0);
+  EXPECT_EQ(Scene().ObjectCount(), objects) << "both bursts came from the reserve";
+  // Each reserved particle has a material of its own: the two bursts keep their colours.
+  std::vector<engine::MeshRenderer*> renderers;
+  root.GetComponentsInChildren(renderers, false);
+  int reds = 0, blues = 0;
+  for (engine::MeshRenderer* r : renderers) {
+    if (&r->Owner() == &prefab || !r->SharedMaterial()) continue;
+    engine::Color c = r->SharedMaterial()->GetColor();
+    reds += c.r > 0.9f && c.b < 0.1f;
+    blues += c.b > 0.9f && c.r < 0.1f;
+  }
+  EXPECT_EQ(reds, 20);
+  EXPECT_EQ(blues, 20);
+}
+
 // The loader's checks of authored animations, each error naming the field.
 struct TrackError {
   const char* name;

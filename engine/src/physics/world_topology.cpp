@@ -22,6 +22,25 @@ BodySlot* SlotOf(const btBroadphaseProxy* proxy) {
   return object ? static_cast<BodySlot*>(object->getUserPointer()) : nullptr;
 }
 
+// Bullet's solver grows its work arrays (solver bodies, contact, friction and joint rows) to the
+// busiest step so far, so the first knock-down of a race (a ragdoll's joints and its limbs'
+// contacts) or a pile of new contacts allocated in the middle of a race. They start with room for
+// a busy level: a few ragdolls at once and hundreds of contacts. A bigger world grows them once.
+class ReservedSolver final : public btSequentialImpulseConstraintSolver {
+ public:
+  ReservedSolver() {
+    constexpr int kBodies = 256, kContacts = 512, kJointRows = 1024, kJoints = 256;
+    m_tmpSolverBodyPool.reserve(kBodies);
+    m_tmpSolverContactConstraintPool.reserve(kContacts);
+    m_tmpSolverContactFrictionConstraintPool.reserve(2 * kContacts);
+    m_tmpSolverNonContactConstraintPool.reserve(kJointRows);
+    m_orderTmpConstraintPool.reserve(kContacts);
+    m_orderFrictionConstraintPool.reserve(2 * kContacts);
+    m_orderNonContactConstraintPool.reserve(kJointRows);
+    m_tmpConstraintSizesPool.reserve(kJoints);
+  }
+};
+
 // Decides which pairs of bodies Bullet looks at: the layer matrix, and no pair that could
 // neither collide nor report (two static pieces of scenery, two non-dynamic solid bodies, a body
 // and its own trigger). Runs inside Bullet, so it reads only slot data, never components.
@@ -70,7 +89,7 @@ PhysicsWorld::Impl::Impl(const PhysicsSettings& s) : settings(s) {
   config_ = std::make_unique<btDefaultCollisionConfiguration>();
   dispatcher_ = std::make_unique<physics_internal::TriggerDispatcher>(config_.get());
   broadphase_ = std::make_unique<physics_internal::LayeredBroadphase>();
-  solver_ = std::make_unique<btSequentialImpulseConstraintSolver>();
+  solver_ = std::make_unique<ReservedSolver>();
   world_ = std::make_unique<btDiscreteDynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(), config_.get());
   filter_ = std::make_unique<PairFilter>(layerMasks);
   world_->getPairCache()->setOverlapFilterCallback(filter_.get());
@@ -307,14 +326,23 @@ void PhysicsWorld::Impl::ReleaseShape(BodySlot& b, const ColliderSlot& c) {
 void PhysicsWorld::Impl::SortStepOrder() {
   stepOrder_.clear();
   fixedOrder_.clear();
+  int deepest = 0;
   for (auto& b : bodies_)
     if (b->inWorld) {
       b->depth = DepthOf(b->object->GetTransform());
-      (b->kind == BodyKind::Rigid ? stepOrder_ : fixedOrder_).push_back(b.get());
+      if (b->kind == BodyKind::Rigid) {
+        deepest = std::max(deepest, b->depth);
+      } else {
+        fixedOrder_.push_back(b.get());
+      }
     }
   // Parents before children, so that writing a parent's pose cannot displace a child body
-  // already written in the same step.
-  std::stable_sort(stepOrder_.begin(), stepOrder_.end(), [](BodySlot* x, BodySlot* y) { return x->depth < y->depth; });
+  // already written in the same step; registration order within a depth. One pass per depth
+  // (hierarchies are shallow) instead of std::stable_sort, whose buffer was allocated each time
+  // a body joined or left mid-race.
+  for (int depth = 0; depth <= deepest; ++depth)
+    for (auto& b : bodies_)
+      if (b->inWorld && b->kind == BodyKind::Rigid && b->depth == depth) stepOrder_.push_back(b.get());
 }
 
 void PhysicsWorld::Impl::Rebuild(BodySlot& b) {
