@@ -23,22 +23,24 @@ void CollectObstacles(engine::Transform& t, std::vector<std::pair<float, engine:
 
 void BonusPlayer::Begin() {
   rows_.clear();
+  obstacles_.clear();
+  found_.clear();
   next_ = 0;
   watch_ = Watch::Approaching;
-  std::vector<std::pair<float, engine::GameObject*>> found;
   if (LevelManager* levels = LevelManager::Instance.Get())
-    for (const auto& stage : levels->GetAllStages())
-      if (StageScript* s = stage.Get()) CollectObstacles(s->GetTransform(), found);
-  std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-  for (const auto& [z, object] : found) {
-    if (rows_.empty() || z - rows_.back().z > kRowMerge) rows_.push_back(Row{z, {}});
-    rows_.back().obstacles.emplace_back(object);
+    for (int i = 0; i < levels->StageCountPlaced(); ++i)
+      if (StageScript* s = levels->GetStage(i)) CollectObstacles(s->GetTransform(), found_);
+  std::sort(found_.begin(), found_.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  for (const auto& [z, object] : found_) {
+    if (rows_.empty() || z - rows_.back().z > kRowMerge) rows_.push_back(Row{z, obstacles_.size(), 0});
+    obstacles_.emplace_back(object);
+    ++rows_.back().count;
   }
 }
 
 bool BonusPlayer::RowClear(const Row& row, float minX, float maxX, float feet) const {
-  for (const auto& ref : row.obstacles) {
-    engine::GameObject* o = ref.Get();
+  for (size_t i = row.first; i < row.first + row.count; ++i) {
+    engine::GameObject* o = obstacles_[i].Get();
     if (!o || !o->ActiveInHierarchy()) continue;
     engine::Vec3 p = o->GetTransform().Position();
     bool aside = p.x < minX - kClearSide || p.x > maxX + kClearSide;

@@ -8,6 +8,7 @@
 // A row is the objects tagged "Obstacle" in the built level at about the same depth (world z).
 
 #include <cstddef>
+#include <utility>
 #include <vector>
 
 #include "engine/scene/object.h"
@@ -35,17 +36,18 @@ class BonusPlayer {
   /// A row that never clears is given up on after this long: the player goes anyway.
   static constexpr float kPatience = 8.0f;
 
+  /// A row: its depth and its obstacles, `count` of them from `first` in the obstacle list.
   struct Row {
     float z = 0.0f;
-    std::vector<engine::Ref<engine::GameObject>> obstacles;
+    size_t first = 0, count = 0;
   };
 
-  /// Reads the rows of the level that is built; call when the bonus race starts.
+  /// Reads the rows of the level that is built; call when the bonus race starts. The lists keep
+  /// their room from one bonus level to the next, so a level no bigger than one before allocates
+  /// nothing here.
   void Begin();
   /// Whether the finger is down this frame.
   bool WantsHold(float dt);
-
-  const std::vector<Row>& Rows() const { return rows_; }
 
  private:
   enum class Watch { Approaching, Judging, Misjudged, Reacting, Going };
@@ -53,6 +55,9 @@ class BonusPlayer {
   bool RowClear(const Row& row, float minX, float maxX, float feet) const;
 
   std::vector<Row> rows_;
+  std::vector<engine::Ref<engine::GameObject>> obstacles_;
+  /// The tagged obstacles found by Begin, with their depth.
+  std::vector<std::pair<float, engine::GameObject*>> found_;
   size_t next_ = 0;
   Watch watch_ = Watch::Approaching;
   /// Seconds left of a misjudged watch or of the reaction; time spent on the row.

@@ -1,8 +1,7 @@
 // The race screens drawn by the GLES renderer through SDL's offscreen driver, in a game played by
 // the autoplay: the search with three named racers, the countdown, the race HUD with the leader bar
-// and level bar, a won and a lost result, and the bonus title (shown from the test: the bonus
-// level itself is not there yet). Each picture is written beside the
-// test binary (docs/images holds copies) and checked where it matters.
+// and level bar, a won and a lost result, and the bonus loading screen (shown from the test). Each
+// picture is written beside the test binary (docs/images holds copies) and checked where it matters.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
