@@ -1,8 +1,13 @@
 // The game executable. Headless runs step a fixed frame time and always end with a report line.
 
+#include <unistd.h>
+
 #include <chrono>
 #include <cmath>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <set>
 
 #include "core/game_scene.h"
 #include "engine/app/engine.h"
@@ -18,6 +23,7 @@
 #include "drivers/autoplay.h"
 #include "drivers/hold_run.h"
 #include "race/race_scene.h"
+#include "ui/settings_panel.h"
 #include "drivers/showcase_driver.h"
 #include "drivers/race_options.h"
 #include "drivers/practice_run.h"
@@ -33,13 +39,41 @@ int64_t FramesToRun(const RaceOptions& o, float frameTime) {
   return o.headless ? RaceOptions::kDefaultHeadlessFrames : -1;
 }
 
+// The settings panel asked for a practice: the game starts again as `race --practice STAGE` with
+// the options it was started with, but for those that do not go with a practice. Returns only
+// when the new start failed.
+int RestartAsPractice(const std::vector<std::string>& launchArgs, int stageId) {
+  static const std::set<std::string> kDropped = {"--autoplay", "--hold", "--solo"};
+  static const std::set<std::string> kDroppedWithValue = {"--record", "--replay", "--practice", "--runs", "--seasons",
+                                                          "--max-races"};
+  std::vector<std::string> args{"race"};
+  for (size_t i = 0; i < launchArgs.size(); ++i) {
+    if (kDropped.count(launchArgs[i])) continue;
+    if (kDroppedWithValue.count(launchArgs[i])) {
+      ++i;
+      continue;
+    }
+    args.push_back(launchArgs[i]);
+  }
+  args.push_back("--practice");
+  args.push_back(std::to_string(stageId));
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  std::fflush(stdout);
+  execv("/proc/self/exe", argv.data());
+  std::fprintf(stderr, "race: the practice of stage %d could not be started: %s\n", stageId, std::strerror(errno));
+  return 1;
+}
+
 }  // namespace
 
 // Frames drawn at the end of a screenshot run.
 constexpr int64_t kDrawnBeforeScreenshot = 3;
 
 int main(int argc, char** argv) {
-  std::vector<std::string> args(argv + 1, argv + argc);
+  const std::vector<std::string> launchArgs(argv + 1, argv + argc);
+  std::vector<std::string> args = launchArgs;
   std::vector<std::string> autoplayErrors;
   AutoplayArgs autoplay = ExtractAutoplayArgs(args, autoplayErrors);
   HoldRunArgs hold = ExtractHoldRunArgs(args);
@@ -124,6 +158,8 @@ int main(int argc, char** argv) {
   game.onlineSettingsPath = options.online;
   game.tunes = replayer.Tunes();
   game.tunes.insert(game.tunes.end(), options.tunes.begin(), options.tunes.end());
+  // A practice is one obstacle stage: a bonus level the stored progress has due must not take its place.
+  if (practice.stageId >= 0) game.tunes.push_back("BonusLevelOn=0");
   if (options.trace)
     game.trace = [](std::string_view line) {
       std::fwrite(line.data(), 1, line.size(), stdout);
@@ -166,6 +202,12 @@ int main(int argc, char** argv) {
     if (autoplay.enabled) scene.CreateObject("Autoplay").AddComponent<RaceAutoplay>(autoplayOptions);
     if (hold.enabled) scene.CreateObject("HoldRun").AddComponent<HoldRun>(holdOptions);
   };
+  // A practice asked for in the settings panel ends this run; the practice follows (below).
+  int practiceAsked = -1;
+  engine::Subscription practiceRequest = GameUI::SettingsPanel::OnPracticeRequested.Subscribe([&](int stageId) {
+    practiceAsked = stageId;
+    engine.RequestQuit();
+  });
   auto extras = replayer.WrapExtras([adArgs](engine::Scene& scene) { AddAdPreview(scene, adArgs); }, drivers);
   // A showcase replaces the game's scene.
   if (options.showcase.empty() || !LoadShowcase(engine.GetScene(), options.showcase))
@@ -208,5 +250,10 @@ int main(int argc, char** argv) {
   }
   if (practice.stageId >= 0) return practiceCompleted || !options.headless ? 0 : 1;
   if (hold.hold && !holdCompleted) return 1;
-  return replayer.Finish(autoplay.enabled && !autoplayCompleted ? 1 : 0);
+  int status = replayer.Finish(autoplay.enabled && !autoplayCompleted ? 1 : 0);
+  if (practiceAsked >= 0) {
+    engine.GetScene().Clear();
+    return RestartAsPractice(launchArgs, practiceAsked);
+  }
+  return status;
 }

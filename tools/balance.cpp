@@ -5,7 +5,8 @@
 // For every AI power value 10, 20, ... 90 and two skills of the player model ("casual": the
 // autoplay as it plays, hesitating in 40 % of the races and mistiming 30 % of its swing jumps;
 // "skilled": never hesitating, never mistiming), it plays N seeded races headless against two AI
-// opponents, the power held at its value (the race's own change after each result is undone),
+// opponents, the power held at its value (the race's own change after each result is undone) and
+// each race on the next level of the catalogue (in order, then random ones once all are played),
 // and writes one CSV row per power and skill: win rate, mean finish gap, knock-downs per race and
 // races with a same-frame finish. gnuplot draws the chart. docs/balance.md reads it.
 //
@@ -37,6 +38,7 @@
 #include "engine/render/platform.h"
 #include "engine/store/key_value_store.h"
 #include "engine/time/time.h"
+#include "levels/level_manager.h"
 #include "levels/stage_script.h"
 #include "race/actor_controller_base.h"
 #include "race/game_play_manager.h"
@@ -116,6 +118,16 @@ class Probe : public engine::Component {
     subs_.clear();
     // The race moved the power after its result; the next race plays at the same value again.
     GamePlayManager::SetAiPower(power_);
+    // The next race plays the next level of the catalogue (a random one once all are played),
+    // whatever this one's result: the season's progress would otherwise keep the player on a level
+    // it keeps losing, and that one level would decide every later race.
+    LevelManager* levels = LevelManager::Instance.Get();
+    GameManager* game = GameManager::Instance.Get();
+    if (levels && levels->CurrentLevel && game) {
+      const std::vector<int32_t>& done = game->CompletedLevelIds();
+      int id = levels->CurrentLevel->levelId;
+      if (std::find(done.begin(), done.end(), id) == done.end()) game->AddLevelToCompletedLevels(id);
+    }
   }
 
   struct Finish {
@@ -254,7 +266,8 @@ int main(int argc, char** argv) {
   out.close();
   std::printf("balance: wrote %s\n", csv.c_str());
 
-  // The chart: win rate and mean finish gap per power, one line per skill.
+  // The chart: win rate and mean finish gap per power, one line per skill (each skill's rows
+  // picked out of the table by grep, so that each line joins its own points).
   std::string script = fmt::format(
       "set terminal pngcairo size 1200,700 font 'DejaVu Sans,12'\n"
       "set output '{png}'\n"
@@ -262,11 +275,11 @@ int main(int argc, char** argv) {
       "set multiplot layout 1,2 title 'AI power against the autoplay player ({races} races per point, 2 opponents)'\n"
       "set xlabel 'AI power'\nset xrange [5:95]\nset grid\nset key top right\n"
       "set ylabel 'player win rate'\nset yrange [0:1]\n"
-      "plot '{csv}' using 1:($2 eq \"casual\" ? $4 : 1/0) with linespoints lw 2 pt 7 title 'casual player', \\\n"
-      "     '' using 1:($2 eq \"skilled\" ? $4 : 1/0) with linespoints lw 2 pt 5 title 'skilled player'\n"
+      "plot '< grep ,casual, \"{csv}\"' using 1:4 with linespoints lw 2 pt 7 title 'casual player', \\\n"
+      "     '< grep ,skilled, \"{csv}\"' using 1:4 with linespoints lw 2 pt 5 title 'skilled player'\n"
       "set ylabel 'mean finish gap, s (player ahead > 0)'\nset autoscale y\n"
-      "plot '{csv}' using 1:($2 eq \"casual\" ? $5 : 1/0) with linespoints lw 2 pt 7 title 'casual player', \\\n"
-      "     '' using 1:($2 eq \"skilled\" ? $5 : 1/0) with linespoints lw 2 pt 5 title 'skilled player', \\\n"
+      "plot '< grep ,casual, \"{csv}\"' using 1:5 with linespoints lw 2 pt 7 title 'casual player', \\\n"
+      "     '< grep ,skilled, \"{csv}\"' using 1:5 with linespoints lw 2 pt 5 title 'skilled player', \\\n"
       "     0 with lines lc 'gray' notitle\n"
       "unset multiplot\n",
       fmt::arg("png", png), fmt::arg("csv", csv), fmt::arg("races", races));

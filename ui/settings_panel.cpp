@@ -21,7 +21,10 @@
 #include "engine/ui/text.h"
 #include "engine/ui/toggle.h"
 #include "race/ai_controller.h"
+#include "levels/level_manager.h"
+#include "levels/stage_script.h"
 #include "race/game_play_manager.h"
+#include "replay/ghost_settings.h"
 #include "ui/theme_manager.h"
 #include "ui/ui_manager.h"
 
@@ -106,6 +109,10 @@ void SettingsPanel::Bind(engine::ui::Element* menu) {
   control("scroll/content/music/slider", musicSlider);
   control("scroll/content/vibration/toggle", vibrationToggle);
   control("scroll/content/colorBlind/toggle", colorBlindToggle);
+  control("scroll/content/ghost/toggle", ghostToggle);
+  control("scroll/content/practice/input", practiceStageInput);
+  control("scroll/content/practice/start", practiceButton);
+  practiceStatusText = text("scroll/content/practiceStatus");
   control("scroll/content/speed/slider", globalSpeedMultiplier);
   globalSpeedMultiplierValue = text("scroll/content/speed/value");
   control("scroll/content/stage/slider", stageSlider);
@@ -164,6 +171,8 @@ void SettingsPanel::WireCreation() {
   });
   levelDataInputField->onValueChanged.AddListener([this](const std::string& t) { _levelText = t; });
   OnClick(createLevelButton, [this] { CreateTypedLevel(); });
+  practiceStageInput->onValueChanged.AddListener([this](const std::string& t) { _practiceText = t; });
+  OnClick(practiceButton, [this] { RequestPractice(); });
   currentSelectedLevel = 0;
   aiSlider->onValueChanged.AddListener([this](float v) {
     const int power = static_cast<int>(v);
@@ -183,6 +192,8 @@ void SettingsPanel::WirePlayerSettings() {
   soundToggle->SetIsOn(persisted::SoundOn.Read() != 0, false);
   vibrationToggle->SetIsOn(persisted::VibrationOn.Read() != 0, false);
   colorBlindToggle->SetIsOn(persisted::ColorBlindMarks.Read() != 0, false);
+  ghostToggle->SetIsOn(replay::GhostSettings::Enabled(), false);
+  ghostToggle->onValueChanged.AddListener([](bool on) { replay::GhostSettings::SetEnabled(on); });
   musicSlider->SetRange(0, 1);
   musicSlider->SetValue(std::clamp(persisted::MusicVolume.Read(), 0, 100) / 100.0f, false);
   auto apply = [this] {
@@ -329,6 +340,30 @@ bool SettingsPanel::CreateTypedLevel() {
   SetText(levelStatusText, fmt::format("Built level {} with {} obstacles", level->levelId, level->obstacleIds.size()));
   // The new level makes the panel manager show the main menu, from where it is raced.
   if (GamePlayManager* race = GamePlayManager::Instance.Get()) race->InitializeLevel(0, level);
+  return true;
+}
+
+bool SettingsPanel::RequestPractice() {
+  std::optional<int32_t> id = tuning_text::ParseInt(_practiceText);
+  std::vector<int> known;
+  bool found = false;
+  if (LevelManager* levels = LevelManager::Instance.Get())
+    for (const auto& ref : levels->templates.stages)
+      if (const StageScript* stage = ref.Get()) {
+        known.push_back(stage->stageId);
+        found = found || (id && stage->stageId == *id);
+      }
+  if (!found) {
+    std::sort(known.begin(), known.end());
+    std::string list;
+    for (int k : known) list += (list.empty() ? "" : ", ") + std::to_string(k);
+    engine::Log::Warning("Practice: \"{}\" is not the id of an obstacle stage (they are {}); no practice", _practiceText,
+                         list);
+    SetText(practiceStatusText, fmt::format("No obstacle stage \"{}\": no practice", tuning_text::Trim(_practiceText)));
+    return false;
+  }
+  SetText(practiceStatusText, fmt::format("Practice of stage {}", *id));
+  OnPracticeRequested.Invoke(*id);
   return true;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
-// The settings and tuning panel. Beside the player's own settings (sound, music, vibration and
-// colour-blind marks, stored) it tries out the game's tuning: AI strength and AI tuning values,
+// The settings and tuning panel. Beside the player's own settings (sound, music, vibration,
+// colour-blind marks and the ghost of the best run, stored) and the practice of one obstacle
+// stage, it tries out the game's tuning: AI strength and AI tuning values,
 // the global speed, the starting stage, the number of opponents, a level of the catalogue or one
 // built from typed obstacle ids, and the sky and water colours, edited live with a colour picker.
 // Tuning changes act on the running values at once and live until the game ends; only the AI
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "core/level.h"
+#include "engine/core/event.h"
 #include "ui/ui_panel_base.h"
 
 namespace engine::ui {
@@ -67,6 +69,16 @@ class SettingsPanel : public UiPanelBase {
   engine::ui::Slider* musicSlider = nullptr;
   engine::ui::Toggle* vibrationToggle = nullptr;
   engine::ui::Toggle* colorBlindToggle = nullptr;
+  engine::ui::Toggle* ghostToggle = nullptr;
+
+  // Practice: the typed stage id and its button, and what the last press did.
+  engine::ui::InputField* practiceStageInput = nullptr;
+  engine::ui::Button* practiceButton = nullptr;
+  engine::ui::Text* practiceStatusText = nullptr;
+  std::string _practiceText;
+  /// Raised with the stage id when the player asks for a practice of an obstacle stage; whoever
+  /// runs the game starts it (the practice replaces the game until it ends).
+  static inline engine::Event<int> OnPracticeRequested;
 
   // The colour card: the picker, its six toggles, keeping the edited set as a theme.
   engine::ui::Element* colorCard = nullptr;
@@ -93,6 +105,9 @@ class SettingsPanel : public UiPanelBase {
 
   /// Builds the typed level (the create button's action); false when there was nothing to build.
   bool CreateTypedLevel();
+  /// Asks for a practice of the typed stage (the practice button's action): false, with the reason
+  /// shown and a warning, when the text is not the id of an obstacle stage.
+  bool RequestPractice();
   /// Opens or closes the colour card over the panel.
   void ShowColorCard(bool value);
 

@@ -7,7 +7,9 @@
 // clock around each call; the touch callbacks it gets inside the frame are a comparison and an
 // append, too small to time one by one, and are included in BM_RecordedRaceFrame, the whole frame
 // with recording on, to be read against race_manager_bench's unrecorded one. "allocs/frame"
-// counts every heap allocation of a steady racing frame while recording (goal 0).
+// counts every heap allocation of a steady racing frame while recording, the race's own included
+// (the same game as race_manager_bench's, so the same figure when recording adds none);
+// "recorder allocs/frame" counts those made in the recorder's own calls (goal 0).
 
 #include <benchmark/benchmark.h>
 
@@ -61,28 +63,34 @@ class RecordedGame {
   /// One frame; returns the seconds the recorder spent in it.
   double Frame() {
     spent_ = 0;
+    recorderAllocations_ = 0;
     engine_.RunFrame();
     Timed([this] { recorder_.EndFrame(); });
     return spent_;
   }
+  /// Heap allocations made in the recorder's calls of the last frame.
+  long long RecorderAllocations() const { return recorderAllocations_; }
 
  private:
   template <typename F>
   void Timed(F f) {
+    long long allocations = benchsupport::Allocations();
     auto start = Clock::now();
     f();
     spent_ += std::chrono::duration<double>(Clock::now() - start).count();
+    recorderAllocations_ += benchsupport::Allocations() - allocations;
   }
 
   engine::Engine engine_{engine::EngineConfig{}};
   replay::ReplayRecorder recorder_;
   double spent_ = 0;
+  long long recorderAllocations_ = 0;
 };
 
 void BM_RecordingPerFrame(benchmark::State& state) {
   engine::Log::SetFilter(engine::LogLevel::Error);
   RecordedGame game;
-  long long frames = 0, steadyFrames = 0, allocations = 0, worst = 0;
+  long long frames = 0, steadyFrames = 0, allocations = 0, worst = 0, recorderAllocations = 0;
   double spent = 0;
   for (auto _ : state) {
     bool racing = game.Racing();
@@ -94,9 +102,12 @@ void BM_RecordingPerFrame(benchmark::State& state) {
     long long made = benchsupport::Allocations() - before;
     allocations += made;
     worst = std::max(worst, made);
+    recorderAllocations += game.RecorderAllocations();
   }
   state.counters["allocs/frame"] = steadyFrames ? static_cast<double>(allocations) / static_cast<double>(steadyFrames) : 0.0;
   state.counters["allocs max"] = static_cast<double>(worst);
+  state.counters["recorder allocs/frame"] =
+      steadyFrames ? static_cast<double>(recorderAllocations) / static_cast<double>(steadyFrames) : 0.0;
   state.counters["recorder us/frame"] = frames ? spent * 1e6 / static_cast<double>(frames) : 0.0;
 }
 BENCHMARK(BM_RecordingPerFrame)->Iterations(30000)->Unit(benchmark::kMicrosecond);

@@ -1,6 +1,7 @@
 // Runs of the `race` executable recorded and played back: a long race with every ride and
 // knock-downs replays to the same state hash on every frame; a replay that drifted says where;
-// a recording that no longer fits (content, tuning, a spoiled file) is refused naming what differs.
+// a recording that no longer fits (content, tuning, a spoiled file) is refused naming what differs;
+// a practice run of one stage keeps nothing.
 
 #include <gtest/gtest.h>
 
@@ -135,6 +136,34 @@ TEST_F(ReplayRun, ARecordingThatNoLongerFitsIsRefusedNamingWhatDiffers) {
   EXPECT_EQ(bad.status, 2) << bad.output;
   EXPECT_NE(bad.output.find(spoiled + ": field frameTimes[0][0]: expected a whole number"), std::string::npos)
       << bad.output;
+}
+
+}  // namespace
+
+namespace {
+
+// A practice: the stage alone, each run timed, and the stored progress left as it was, even when
+// that progress has a bonus level due (it must not take the stage's place).
+TEST(PracticeRun, RunsTheStageAloneTimedAndKeepsNothingWithABonusLevelDue) {
+  fs::path dir = fs::temp_directory_path() / ("practice_run_" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  const std::string store = (dir / "store.db").string();
+  AppRun seasons = Race("--headless --autoplay --seasons 2 --seed 3 --prefs " + store + " --tune BonusLevelOn=0");
+  ASSERT_EQ(seasons.status, 0) << seasons.output;
+  const std::string before = Slurp(store);
+
+  AppRun practice = Race("--headless --practice 2 --runs 2 --seed 4 --trace --prefs " + store);
+  EXPECT_EQ(practice.status, 0) << practice.output;
+  EXPECT_NE(practice.output.find("race: practice run 1 of stage 2: "), std::string::npos) << practice.output;
+  EXPECT_NE(practice.output.find("race: practice run 2 of stage 2: "), std::string::npos) << practice.output;
+  EXPECT_NE(practice.output.find("race: practice finished: 2 runs of stage 2"), std::string::npos) << practice.output;
+  EXPECT_EQ(practice.output.find("\"event\":\"bonus_started\""), std::string::npos) << "the due bonus level played";
+  EXPECT_EQ(Slurp(store), before) << "a practice keeps nothing";
+
+  AppRun finish = Race("--headless --practice 1 --prefs :memory:");
+  EXPECT_EQ(finish.status, 1) << finish.output;
+  EXPECT_NE(finish.output.find("no obstacle stage 1 (the obstacle stages are 2, "), std::string::npos) << finish.output;
+  fs::remove_all(dir);
 }
 
 }  // namespace

@@ -21,18 +21,18 @@ struct XvfbRerun {
   int status = -1;         ///< the inner run's exit status
 };
 
-/// Runs this executable again under xvfb-run on a 1080 x 1920 screen, x11 driver, with
-/// `--gtest_filter=filter`. The display search starts at a number taken from the process id:
+/// Runs this executable again under xvfb-run on a screen of `screen` (1080 x 1920 unless given),
+/// x11 driver, with `--gtest_filter=filter`. The display search starts at a number taken from the process id:
 /// `xvfb-run -a` alone starts every search at 99, and tests started side by side can both pick
 /// the same free number before either server holds it.
-inline XvfbRerun RerunUnderXvfb(const std::string& filter) {
+inline XvfbRerun RerunUnderXvfb(const std::string& filter, const std::string& screen = "1080x1920x24") {
   if (!Installed("xvfb-run")) return {"xvfb-run is not installed"};
   if (!Installed("xdotool")) return {"xdotool is not installed"};
   char self[4096] = {};
   if (readlink("/proc/self/exe", self, sizeof self - 1) <= 0) return {"cannot find the test executable"};
   std::string display = std::to_string(100 + getpid() % 800);
   std::string cmd = "RACE_TEST_IN_XVFB=1 SDL_VIDEODRIVER=x11 xvfb-run -a -n " + display +
-                    " -s \"-screen 0 1080x1920x24\" '" + self + "' --gtest_filter=" + filter;
+                     " -s \"-screen 0 " + screen + "\" '" + self + "' --gtest_filter=" + filter;
   return {"", std::system(cmd.c_str())};
 }
 

@@ -1,6 +1,7 @@
 // The settings and tuning panel as the game assembles it: the gear button, the typed level and its
 // bad input, the level picker's ends, the AI slider, the colour targets, closing onto a fresh
-// level, the custom-level toggle, the refresh at a panel switch and the stored player settings.
+// level, the custom-level toggle, the refresh at a panel switch, the stored player settings, the
+// ghost toggle and the practice of a typed obstacle stage.
 #include "ui/settings_panel.h"
 
 #include <gtest/gtest.h>
@@ -36,7 +37,10 @@
 #include "engine/ui/toggle.h"
 #include "race/ai_controller.h"
 #include "race/game_play_manager.h"
+#include "levels/level_manager.h"
+#include "levels/stage_script.h"
 #include "race/race_scene.h"
+#include "replay/ghost_settings.h"
 #include "ui/colour_marks.h"
 #include "ui/leader_bar_manager.h"
 #include "ui/main_menu_ui.h"
@@ -163,8 +167,8 @@ class SettingsPanelTest : public ::testing::Test {
     Tap(Ui().mainMenuUi->root->Find("mainPanel/openSettings")->Get<engine::ui::Button>()->Owner());
     ASSERT_EQ(Ui().CurrentPanel(), UiPanelType::Settings) << "the gear opens the settings";
   }
-  void TypeLevel(const std::string& text) {
-    engine::ui::InputField& field = *Panel().levelDataInputField;
+  void TypeLevel(const std::string& text) { TypeInto(*Panel().levelDataInputField, text); }
+  void TypeInto(engine::ui::InputField& field, const std::string& text) {
     Tap(field.Owner());
     script_->Type(At::Frame(engine::Time::FrameCount() + 1), text);
     script_->KeyDown(At::Frame(engine::Time::FrameCount() + 2), engine::KeyCode::Return);
@@ -356,6 +360,61 @@ TEST_F(SettingsPanelTest, PlayerSettingsAreStoredAndDriveTheSoundPlayerFromTheNe
   EXPECT_FALSE(again.VibrationEnabled());
   EXPECT_FALSE(again.MusicEnabled());
   EXPECT_FALSE(Panel().soundToggle->IsOn());
+}
+
+TEST_F(SettingsPanelTest, TheGhostToggleShowsAndStoresWhetherRacesShowTheGhost) {
+  Launch();
+  Open();
+  EXPECT_TRUE(Panel().ghostToggle->IsOn()) << "the ghost is on unless turned off";
+  Tap(Panel().ghostToggle->Owner());
+  EXPECT_FALSE(replay::GhostSettings::Enabled());
+  EXPECT_EQ(replay::GhostSettings::kGhostOn.Read(), 0);
+
+  Launch(false);  // the same store
+  EXPECT_FALSE(Panel().ghostToggle->IsOn()) << "the stored choice is shown at the next launch";
+  Open();
+  Tap(Panel().ghostToggle->Owner());
+  EXPECT_TRUE(replay::GhostSettings::Enabled());
+}
+
+TEST_F(SettingsPanelTest, APracticeIsAskedForATypedObstacleStageOnly) {
+  Launch();
+  std::vector<int> asked;
+  engine::Subscription request = SettingsPanel::OnPracticeRequested.Subscribe([&](int id) { asked.push_back(id); });
+  const StageScript* obstacle = LevelManager::Instance->templates.stages.at(0).Get();
+  ASSERT_NE(obstacle, nullptr);
+  const std::string id = std::to_string(obstacle->stageId);
+  struct Case {
+    std::string typed;
+    bool starts;
+  };
+  const Case cases[] = {
+      {id, true},
+      {" " + id + " ", true},
+      {"1", false},  // the finish stage: no obstacle stage of its own
+      {"-3", false},
+      {"hammer", false},
+      {"", false},
+  };
+  for (const Case& c : cases) {
+    Open();
+    Panel().practiceStageInput->SetText("");
+    asked.clear();
+    WarningLog log;
+    if (!c.typed.empty()) TypeInto(*Panel().practiceStageInput, c.typed);
+    Tap(Panel().practiceButton->Owner());
+    std::string status = TextOf(Panel().practiceStatusText);
+    if (c.starts) {
+      EXPECT_EQ(asked, std::vector<int>{obstacle->stageId}) << "\"" << c.typed << "\"";
+      EXPECT_NE(status.find("Practice of stage " + id), std::string::npos) << status;
+      EXPECT_TRUE(log.lines.empty()) << "\"" << c.typed << "\": " << log.lines.front();
+    } else {
+      EXPECT_TRUE(asked.empty()) << "\"" << c.typed << "\" is no obstacle stage";
+      EXPECT_TRUE(log.Has("is not the id of an obstacle stage")) << "\"" << c.typed << "\"";
+      EXPECT_NE(status.find("no practice"), std::string::npos) << status;
+    }
+    Tap(Panel().closeSettingsPanel->Owner());
+  }
 }
 
 TEST(ColourMarksTest, ColoursThatAreOftenConfusedGetDifferentShapes) {
