@@ -8,6 +8,7 @@
 #include "race/actor_controller_base.h"
 #include "race/game_play_manager.h"
 #include "race/race_state.h"
+#include "race/store_queries.h"
 #include "race/touch_manager.h"
 #include "ui/game_play_ui.h"
 #include "ui/ui_manager.h"
@@ -46,6 +47,9 @@ void BonusLevelCharactersController::Start() {
     levelInitialized_ = race->onLevelInitialized.Subscribe(
         [this](LevelPtr level) { OnLevelInitialized(level && level->levelType == LevelType::BonusLevel); });
   if (engine::Camera* camera = bonusCamera.Get()) camera->SetEnabled(RaceState::IsBonusLevel());
+  // A shirt put on in the store (the menu shows over a built bonus level) is worn at once.
+  shirtChanged_ = StoreQueries::ShirtInUseChanged.Subscribe(
+      [this](const std::shared_ptr<engine::Texture>& shirt) { SetCharacterTexture(shirt); });
 }
 
 void BonusLevelCharactersController::OnLevelInitialized(bool bonus) {
@@ -55,6 +59,8 @@ void BonusLevelCharactersController::OnLevelInitialized(bool bonus) {
     if (GameUI::GamePlayUi* hud = ui->gamePlayUi.Get())
       if (engine::ui::Element* leaders = hud->root ? hud->root->Find("top/leaderBar") : nullptr) leaders->SetActive(!bonus);
   if (!bonus) return;
+  // The crowd wears the player's shirt: the one in use now, also after a new launch.
+  shirt_ = store_queries::ShirtInUse();
   for (const auto& ref : allActors)
     if (ActorControllerBase* actor = ref.Get()) {
       actor->SetCharacterType(characterId);

@@ -32,7 +32,8 @@ class BonusLevelCharactersController : public engine::Component, public BonusRac
   /// The level's stage at the driver's camera index.
   StageScript* CurrentStage() const override;
 
-  /// Puts the shirt `texture` on every bonus racer (the store calls it on a new shirt).
+  /// Puts the shirt `texture` on every bonus racer: the shirt in use when a bonus level is
+  /// initialised, and each shirt the player puts on in the store (StoreQueries::ShirtInUseChanged).
   void SetCharacterTexture(std::shared_ptr<engine::Texture> texture);
   void OnTouchMoved(const ToolScripts::TouchInput& touch);
   void OnTouchEnded(const ToolScripts::TouchInput& touch);
@@ -43,5 +44,5 @@ class BonusLevelCharactersController : public engine::Component, public BonusRac
   void OnLevelInitialized(bool bonus);
 
   std::shared_ptr<engine::Texture> shirt_;
-  engine::Subscription moved_, ended_, levelInitialized_;
+  engine::Subscription moved_, ended_, levelInitialized_, shirtChanged_;
 };

@@ -12,6 +12,8 @@
 
 #include <algorithm>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "core/game_manager.h"
 #include "engine/app/engine.h"
@@ -22,6 +24,7 @@
 #include "engine/ui/canvas.h"
 #include "engine/ui/element.h"
 #include "engine/ui/layout_file.h"
+#include "engine/ui/sprite_file.h"
 #include "support/alloc_counter.h"
 #include "ui/store_builder.h"
 #include "ui/store_catalog.h"
@@ -92,6 +95,21 @@ void BM_StoreOpen(benchmark::State& state) {
   state.counters["tiles"] = static_cast<double>(tiles);
 }
 BENCHMARK(BM_StoreOpen)->Unit(benchmark::kMillisecond);
+
+// Reading every item's tile picture (PNG decode and the flip to bottom-up rows), which building
+// the store does once at start-up: no goal, the figure says what the committed tiles cost.
+void BM_TilePictures(benchmark::State& state) {
+  engine::Log::SetFilter(engine::LogLevel::Error);
+  const GameUI::StoreCatalog catalog = GameUI::StoreCatalog::Load(GameUI::StoreCatalog::DefaultPath());
+  std::vector<std::string> paths;
+  for (const auto& kind : catalog.items)
+    for (const GameUI::StoreItemDefinition& item : kind)
+      if (!item.picture.empty()) paths.push_back(engine::Assets::Path("store/" + item.picture));
+  for (auto _ : state)
+    for (const std::string& path : paths) benchmark::DoNotOptimize(engine::ui::LoadSpriteFile(path));
+  state.counters["pictures"] = static_cast<double>(paths.size());
+}
+BENCHMARK(BM_TilePictures)->Unit(benchmark::kMillisecond);
 
 void BM_SteadyStoreFrame(benchmark::State& state) {
   StoreScene scene;

@@ -1,5 +1,6 @@
 // The store as a player meets it in the whole game: the menu's store button, a shirt tile and the
-// buy button pressed with scripted touches, back to the menu, and a race run in the bought shirt.
+// buy button pressed with scripted touches, back to the menu, and a race run in the bought shirt;
+// the bonus level's crowd in the shirt in use, from the launch on and after a change in the store.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -19,10 +20,12 @@
 #include "engine/ui/element.h"
 #include "engine/ui/event_trigger.h"
 #include "race/ai_controller.h"
+#include "race/bonus_racers.h"
 #include "race/character_base.h"
 #include "race/game_play_manager.h"
 #include "race/player_controller.h"
 #include "race/race_scene.h"
+#include "race/race_state.h"
 #include "ui/game_play_ui.h"
 #include "ui/main_menu_ui.h"
 #include "ui/searching_ui.h"
@@ -43,11 +46,14 @@ class StoreFlowTest : public ::testing::Test {
     engine::Prefs::Install(engine::KeyValueStore::Open(std::string(engine::KeyValueStore::kInMemory)));
     persisted::AcceptTerm.Write(1);
     persisted::GoldCount.Write(kGold);
+    Before();
     engine::PlatformSystems systems = engine::AddHeadlessSystems(*engine_);
     script_ = &systems.input->AddSource(std::make_unique<engine::ScriptedInput>());
     LoadGameScene(engine_->GetScene(), {{}, {}, {"BonusLevelOn=0"}, {}}, {});
     Step(4 * 60);  // past the loading overlay
   }
+  /// Writes what a test's player had stored before this launch.
+  virtual void Before() {}
   void Step(int frames) {
     for (int i = 0; i < frames; ++i) engine_->RunFrame();
   }
@@ -120,6 +126,43 @@ TEST_F(StoreFlowTest, AShirtBoughtThroughTheStoreScreenIsWornInTheNextRace) {
     ASSERT_NE(worn, nullptr);
     EXPECT_EQ(ai->playerData.skinColor, worn->shirtColor);
   }
+}
+
+// A player at the start of season 3 (the bonus level is due) who wears shirt 8 since an earlier run.
+class StoreBonusFlowTest : public StoreFlowTest {
+ protected:
+  void Before() override {
+    persisted::CurrentSeason.Write(3);
+    engine::Prefs::SetString(PlayerPrefKeys::PurchasedStoreItems(StoreItemType::Shirt), "_8_");
+    engine::Prefs::SetInt(PlayerPrefKeys::StoreItemInUse(StoreItemType::Shirt), 8);
+  }
+  std::vector<engine::Texture*> CrowdShirts() {
+    std::vector<engine::Texture*> shirts;
+    auto* crowd = dynamic_cast<BonusRacers*>(GamePlayManager::Instance->bonusLevelCharactersController.Get());
+    if (!crowd) return shirts;
+    for (const auto& ref : crowd->AllActors())
+      if (ActorControllerBase* racer = ref.Get()) shirts.push_back(racer->playerData.skinTexture.get());
+    return shirts;
+  }
+};
+
+TEST_F(StoreBonusFlowTest, TheBonusCrowdWearsTheShirtInUseAndTheNextOnePutOnInTheStore) {
+  ASSERT_TRUE(RaceState::IsBonusLevel()) << "the bonus level is built behind the menu";
+  StoreItemScript* eight = Store().GetItemWithData(StoreItemType::Shirt, 8);
+  ASSERT_NE(eight, nullptr);
+  std::vector<engine::Texture*> shirts = CrowdShirts();
+  ASSERT_FALSE(shirts.empty());
+  for (engine::Texture* shirt : shirts) EXPECT_EQ(shirt, eight->shirtTexture.get()) << "the stored shirt in use";
+
+  // Another owned shirt put on through the store's tiles reaches the crowd at once.
+  Tap(Menu().openStoreButton->Owner());
+  ASSERT_TRUE(Store().IsShown());
+  StoreItemScript* free = Store().GetItemWithData(StoreItemType::Shirt, 1);
+  ASSERT_NE(free, nullptr);
+  ASSERT_TRUE(StoreManager::IsItemPurchased(*free));
+  Tap(free->Owner());
+  ASSERT_EQ(StoreManager::ItemIdInUse(StoreItemType::Shirt), 1);
+  for (engine::Texture* shirt : CrowdShirts()) EXPECT_EQ(shirt, free->shirtTexture.get()) << "the shirt put on";
 }
 
 }  // namespace

@@ -17,12 +17,14 @@
 #include "core/game_manager.h"
 #include "core/player_pref_keys.h"
 #include "engine/animator/animator.h"
+#include "engine/core/assets.h"
 #include "engine/core/log.h"
 #include "engine/render/texture.h"
 #include "engine/store/key_value_store.h"
 #include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/element.h"
+#include "engine/ui/sprite_file.h"
 #include "engine/ui/text.h"
 #include "race/actor_controller_base.h"
 #include "race/character_base.h"
@@ -309,6 +311,26 @@ TEST(StoreCatalogTest, ABadItemIsSkippedWithItsFieldNamedAndAnEmptyKindGetsTheBu
     EXPECT_TRUE(kind[0].defaultItem);
   }
   EXPECT_NE(broken.Of(StoreItemType::Shirt)[0].shirtTexture, nullptr);
+}
+
+TEST(StoreCatalogTest, TheAuthoredItemsLoadCleanlyEachWithItsTilePicture) {
+  std::vector<std::string> warnings;
+  auto previous = engine::Log::SetSink([&](engine::LogLevel level, std::string_view text) {
+    if (level == engine::LogLevel::Warning) warnings.emplace_back(text);
+  });
+  StoreCatalog catalog = StoreCatalog::Load(StoreCatalog::DefaultPath());
+  engine::Log::SetSink(previous);
+  EXPECT_TRUE(warnings.empty()) << warnings.front();
+  EXPECT_GE(catalog.Of(StoreItemType::Shirt).size(), 12u);
+  EXPECT_EQ(catalog.Of(StoreItemType::Animation).size(), 15u);  // every finish dance of the animator
+  EXPECT_GE(catalog.Of(StoreItemType::Character).size(), 5u);
+  for (const auto& kind : catalog.items)
+    for (const GameUI::StoreItemDefinition& item : kind) {
+      SCOPED_TRACE(item.name);
+      ASSERT_FALSE(item.picture.empty()) << "tools/render_store_tiles draws it";
+      std::string error;
+      EXPECT_NE(engine::ui::LoadSpriteFile(engine::Assets::Path("store/" + item.picture), &error), nullptr) << error;
+    }
 }
 
 }  // namespace
