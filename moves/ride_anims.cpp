@@ -157,6 +157,12 @@ engine::Routine ZiplineAnim::WaitFinish() {
 }
 
 void ZiplineAnim::EndAnim(bool /*resetFoward*/) {
+  if (!isReady) {
+    // Left during the jump onto the line: no glide follows, so nothing else would end the jump's
+    // root motion or the line's pose.
+    rootMotion = false;
+    SetBool(AV::OnZipline, false);
+  }
   StopRoutine(_start);
   isReady = false;
   AnimationBase::Stop();

@@ -1,17 +1,23 @@
 // The rides on a racer with the game's own character animator: climbing and ladder entries and
-// exits by root motion, the rope's hold, ramp playback, the zipline glide and the swing.
+// exits by root motion, the rope's hold, ramp playback, the zipline glide and the swing; every ride
+// respawned during its entry and mid-ride, left during its entry, and released mid-ride; a
+// model's hands on the swing's bar.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
 
 #include "engine/animator/animator_controller_loader.h"
 #include "engine/core/assets.h"
+#include "characters/character_library.h"
+#include "characters/character_model.h"
 #include "engine/physics/character_joint.h"
 #include "engine/physics/collision.h"
 #include "levels/physics_simulation.h"
 #include "levels/stage_marker.h"
 #include "levels/stage_tags.h"
+#include "levels/swing_motion.h"
 #include "levels/zipline_data.h"
 #include "moves/ladder_anim.h"
 #include "moves/ramp_anim.h"
@@ -204,6 +210,149 @@ TEST_F(RideStageTest, ARespawnMidGlideLeavesTheRacerAtTheRespawnPoint) {
   EXPECT_EQ(Switcher(racer).currentMoveType, MoveType::run);
 }
 
+// ---- A ride interrupted: respawned, left during its entry, released.
+
+struct RideCase {
+  MoveType type;
+  bool duringEntry;  // interrupted while its entry still plays, else well into the ride
+};
+
+std::string CaseName(const ::testing::TestParamInfo<RideCase>& info) {
+  return std::string(MoveTypeName(info.param.type)) + (info.param.duringEntry ? "DuringItsEntry" : "MidRide");
+}
+
+/// A level whose one obstacle stage has a ride stretch [1, 2) of the given move, with the
+/// zipline, recording or rope the ride needs: carried rides at speed 0, the others at 0.5.
+class RideLevelTest : public RideStageTest {
+ protected:
+  static bool Carried(MoveType type) { return type == MoveType::ramp || type == MoveType::zipline; }
+  void BuildRideLevel(MoveType type) {
+    StageScript& stage = StageTemplate(
+        20, {Entry(0, 1, MoveType::run), Entry(1, 2, type, Carried(type) ? 0.0f : 0.5f), Entry(2, 3, MoveType::run)}, 4);
+    // A 10-unit zipline (2.5 s) and a 90-point slide (1.5 s), both landing past the stretch.
+    if (type == MoveType::zipline) AddZipline(stage, {0, 2, 6.67f}, {0, 2, 16.67f}, 4.0f);
+    if (type == MoveType::ramp) AddRamp(stage, 90);
+    if (type == MoveType::rope) {
+      engine::GameObject& node = Scene().CreateObject("Rope", &stage.GetTransform());
+      node.GetTransform().SetLocalPosition({0, 0, 10});
+      StageMarker& marker = node.AddComponent<StageMarker>();
+      marker.type = Anims::RopeSpawn::kMarker;
+      marker.values.push_back({"segmentScale", {0.25f}});
+      Scene().CreateObject("Rope Anchor", &node.GetTransform()).GetTransform().SetLocalPosition({0, 7, 0});
+      Scene().CreateObject("Rope End", &node.GetTransform()).GetTransform().SetLocalPosition({0, 2, 0});
+      Anims::RopeSpawn::AttachAll(stage.Owner());
+    }
+    BuildLevel(StageTemplate(2), {&stage}, StageTemplate(30));
+  }
+  /// Drives the racer until the ride has taken over (its entry started, not necessarily ended).
+  Anims::AnimationBase& DriveUntilTheRideTakesOver(ActorControllerBase& racer, MoveType type) {
+    Anims::AnimationBase* ride = Switcher(racer).FindAnim(type);
+    for (int i = 0; i < 600 && Switcher(racer).currentAnim.Get() != ride; ++i) Drive(racer, 1);
+    EXPECT_EQ(Switcher(racer).currentAnim.Get(), ride);
+    return *ride;
+  }
+};
+
+class RideRespawnTest : public RideLevelTest, public ::testing::WithParamInterface<RideCase> {};
+class RideHandOverTest : public RideLevelTest, public ::testing::WithParamInterface<MoveType> {};
+
+TEST_P(RideRespawnTest, ARespawnStopsTheRideAndNothingOfItMovesTheRacerAfterwards) {
+  const RideCase c = GetParam();
+  BuildRideLevel(c.type);
+  ActorControllerBase& racer = GameRacer(DefaultMoveAnims());  // entries of 0.2 s, exits of 0.1 s
+  Anims::AnimationBase& ride = DriveUntilTheRideTakesOver(racer, c.type);
+  if (c.duringEntry) {
+    Drive(racer, 3);
+    ASSERT_FALSE(ride.isReady) << "still in its entry";
+  } else {
+    DriveInto(racer, c.type);
+    Drive(racer, 30);
+  }
+  Anims::RopeSpawn* rope = racer.CurrentStage()->GetComponentInChildren<Anims::RopeSpawn>();
+  if (rope) {
+    ASSERT_NE(rope->Holder(), nullptr) << "the rider holds the rope";
+  }
+  racer.Fail({0, 0, 0});
+  racer.Respawn();
+  Vec3 at = racer.GetTransform().Position();
+  // Past the entry's end, a whole replay or glide, and the knock-down's own respawn.
+  StepSeconds(1.5f);
+  EXPECT_LT((racer.GetTransform().Position() - at).Magnitude(), 1e-4f);
+  EXPECT_EQ(Switcher(racer).currentMoveType, MoveType::run);
+  EXPECT_FALSE(ride.isReady);
+  EXPECT_FALSE(AnimatorOf(racer).GetBool(AV::OnZipline));
+  EXPECT_FALSE(AnimatorOf(racer).GetBool(AV::OnRamp));
+  if (rope) {
+    EXPECT_EQ(rope->Holder(), nullptr) << "the rope was let go";
+  }
+  if (engine::Rigidbody* body = racer.GetComponent<engine::Rigidbody>()) {
+    EXPECT_TRUE(body->IsKinematic());
+  }
+  // It runs the stage again from its start, into the ride once more.
+  DriveUntilTheRideTakesOver(racer, c.type);
+  DriveInto(racer, c.type);
+}
+
+TEST_P(RideHandOverTest, LeftDuringItsEntryTheRideNeverFinishesItsEntryLater) {
+  const MoveType type = GetParam();
+  BuildRideLevel(type);
+  ActorControllerBase& racer = GameRacer(DefaultMoveAnims());
+  Anims::AnimationBase& ride = DriveUntilTheRideTakesOver(racer, type);
+  Drive(racer, 3);
+  ASSERT_FALSE(ride.isReady);
+  ride.EndAnim(true);  // handed on before the entry (0.2 s) ended
+  StepSeconds(0.4f);  // the exit (0.1 s) and a pull back to the path (0.2 s)
+  Vec3 at = racer.GetTransform().Position();
+  StepSeconds(1.0f);
+  EXPECT_FALSE(ride.isReady) << "the entry's own end must not make a left ride ready";
+  EXPECT_LT((racer.GetTransform().Position() - at).Magnitude(), 1e-4f) << "no late snap, glide or replay";
+  if (auto* rope = racer.CurrentStage()->GetComponentInChildren<Anims::RopeSpawn>()) {
+    EXPECT_EQ(rope->Holder(), nullptr);
+  }
+}
+
+TEST_P(RideHandOverTest, ReleasedMidRideACarriedRideArrivesAndAnyOtherWaitsForTheFinger) {
+  const MoveType type = GetParam();
+  BuildRideLevel(type);
+  ActorControllerBase& racer = GameRacer(DefaultMoveAnims());
+  DriveInto(racer, type);
+  Drive(racer, 10);
+  racer.StopActor();  // the finger is lifted: stopping frames from here on, none driven
+  float d = racer.CurrentDistanceInStage();
+  Vec3 at = racer.GetTransform().Position();
+  const float rideEnd = 2 * 20.0f / 3;
+  if (Carried(type)) {
+    StepSeconds(3.0f);  // the glide or the replay, and the landing
+    EXPECT_GT(racer.CurrentDistanceInStage(), rideEnd) << "carried past the ride stretch";
+    Vec3 onPath = racer.CurrentStage()->GetSplineResultForDistance(racer.CurrentDistanceInStage()).position;
+    EXPECT_LT((racer.GetTransform().Position() - onPath).Magnitude(), 1e-3f);
+  } else {
+    StepSeconds(1.0f);
+    EXPECT_EQ(racer.CurrentDistanceInStage(), d);
+    EXPECT_LT((racer.GetTransform().Position() - at).Magnitude(), 1e-4f) << "it waits on the ride";
+    EXPECT_EQ(Switcher(racer).currentMoveType, type);
+    EXPECT_TRUE(Switcher(racer).FindAnim(type)->isReady);
+    EXPECT_EQ(Param(racer, AV::Forward), 0.0f);
+  }
+  // Held again, it goes on to the run after the stretch.
+  for (int i = 0; i < 900 && Switcher(racer).currentMoveType != MoveType::run; ++i) Drive(racer, 1);
+  EXPECT_EQ(Switcher(racer).currentMoveType, MoveType::run);
+  EXPECT_GT(racer.CurrentDistanceInStage(), rideEnd - 0.05f) << "put back on the path where the stretch ends";
+}
+
+INSTANTIATE_TEST_SUITE_P(Rides, RideRespawnTest,
+                         ::testing::Values(RideCase{MoveType::climbForward, true}, RideCase{MoveType::climbForward, false},
+                                           RideCase{MoveType::climbUp, true}, RideCase{MoveType::climbUp, false},
+                                           RideCase{MoveType::ladder, true}, RideCase{MoveType::ladder, false},
+                                           RideCase{MoveType::rope, true}, RideCase{MoveType::rope, false},
+                                           RideCase{MoveType::ramp, true}, RideCase{MoveType::ramp, false},
+                                           RideCase{MoveType::zipline, true}, RideCase{MoveType::zipline, false}),
+                         CaseName);
+INSTANTIATE_TEST_SUITE_P(Rides, RideHandOverTest,
+                         ::testing::Values(MoveType::climbForward, MoveType::climbUp, MoveType::ladder, MoveType::rope,
+                                           MoveType::ramp, MoveType::zipline),
+                         [](const ::testing::TestParamInfo<MoveType>& info) { return std::string(MoveTypeName(info.param)); });
+
 // ---- Rope.
 
 class RopeTest : public RaceFixture {
@@ -380,6 +529,51 @@ TEST_F(SwingTest, AJumpThatDropsBelowItsTakeOffHeightFailsTheRacerWithoutARagdol
   StepSeconds(0.7f);
   EXPECT_EQ(swing_->swingState, Anims::SwingState::Waiting);
   EXPECT_FALSE(swing_->isReady);
+}
+
+/// A swing held at one place of its arc, for the hanging pose to follow.
+class HeldSwing : public engine::Component, public SwingMotion {
+ public:
+  float position = 0.0f;
+  float GetSwingPosition() const override { return position; }
+};
+
+TEST_F(RideTest, AModelHangsWithItsHandsOnTheBarAtEveryPlaceOfTheArc) {
+  // A model with hands, posed by the game's animator: the hanging pose follows the swing's arc,
+  // and wherever that puts the hands (above, ahead of or behind the root) they hold the bar.
+  StageScript& stage = StageTemplate(20, {Entry(0, 1, MoveType::swing, 0.0f), Entry(1, 2, MoveType::run)}, 3);
+  BuildLevel(stage, {}, StageTemplate(10));
+  static CharacterLibrary library = CharacterLibrary::Load(engine::Assets::Path("characters"));
+  RacerDefinition def;
+  def.name = "AI";
+  def.plain = true;
+  def.characters.push_back({0, engine::Color::White(), 0.0f});
+  ActorControllerBase& racer = BuildRacer(Scene(), def, InstantAnims(), GameController(), nullptr, &library);
+  Step(2);
+  Drive(racer, 3);
+  auto* swing = static_cast<Anims::SwingAnim*>(Switcher(racer).FindAnim(MoveType::swing));
+  ASSERT_EQ(Switcher(racer).currentAnim.Get(), swing);
+  CharacterModel* model = swing->GetComponent<CharacterModel>();
+  ASSERT_NE(model, nullptr);
+  engine::GameObject& frame = Create("Swing");
+  HeldSwing& arc = frame.AddComponent<HeldSwing>();
+  engine::GameObject& bar = Scene().CreateObject("Bar", &frame.GetTransform());
+  bar.SetTag(std::string(Tags::Swing));
+  bar.GetTransform().SetPosition({0, 3, 2});
+  swing->Jump();
+  Step(3);
+  engine::Collision touch;
+  touch.gameObject = &bar;
+  swing->OnCollisionEnter(touch);
+  ASSERT_EQ(swing->swingState, Anims::SwingState::OnSwing);
+  StepSeconds(1.3f);  // the loop pose follows the arc from 1.2 s after the catch
+  for (float at : {0.0f, 0.5f, 1.0f}) {
+    SCOPED_TRACE(at);
+    arc.position = at;
+    StepSeconds(0.6f);
+    Vec3 hands = (model->Joint(CharacterJoint::HandLeft)->Position() + model->Joint(CharacterJoint::HandRight)->Position()) * 0.5f;
+    EXPECT_LT((hands - bar.GetTransform().Position()).Magnitude(), 0.05f);
+  }
 }
 
 }  // namespace
