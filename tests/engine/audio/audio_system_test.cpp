@@ -30,6 +30,7 @@ TEST(AudioSystem, HeadlessRunsRecordExactlyTheirLengthOfTheMix) {
   EXPECT_EQ(wav->samples.size(), 2u * 2u * Sound::kRate);
   EXPECT_EQ(wav->samples[2 * 100], ToPcm16(0.5f)) << "the beep at the start";
   EXPECT_EQ(wav->samples[2 * 5000], 0) << "silence after it";
+  std::filesystem::remove(path);
 }
 
 TEST(AudioSystem, ARecordingThatCannotBeWrittenLeavesTheSoundRunning) {

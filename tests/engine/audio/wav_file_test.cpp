@@ -6,15 +6,35 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <vector>
 
 #include "engine/audio/sound.h"
 
 namespace engine {
 namespace {
 
+// The files the tests write, removed when the test program ends.
+std::vector<std::string>& Written() {
+  static std::vector<std::string> paths;
+  return paths;
+}
+
+class RemoveWrittenFiles : public ::testing::Environment {
+ public:
+  void TearDown() override {
+    std::error_code ignored;
+    for (const std::string& path : Written()) std::filesystem::remove(path, ignored);
+  }
+};
+[[maybe_unused]] ::testing::Environment* const kRemoveWrittenFiles =
+    ::testing::AddGlobalTestEnvironment(new RemoveWrittenFiles);
+
 std::string TempPath(const std::string& name) {
   // Per process: other checkouts run these tests at the same time.
-  return (std::filesystem::temp_directory_path() / ("engine_audio_" + std::to_string(getpid()) + "_" + name)).string();
+  std::string path =
+      (std::filesystem::temp_directory_path() / ("engine_audio_" + std::to_string(getpid()) + "_" + name)).string();
+  Written().push_back(path);
+  return path;
 }
 
 void WriteBytes(const std::string& path, const std::string& bytes) {
