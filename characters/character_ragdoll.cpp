@@ -17,7 +17,7 @@ using engine::Vec3;
 
 namespace {
 
-struct BoneSpec {
+struct BoneLink {
   CharacterJoint joint;
   int parent;  // index of the parent body, -1 for the pelvis
   // The joint's limits in degrees: twist about the bone, swing forward and back, swing sideways.
@@ -27,7 +27,7 @@ struct BoneSpec {
 // Limbs hang down from their joints in the rig, so every twist axis is -y and the first swing
 // turns about x (forward and back). Knees and elbows bend far one way in the pose already; the
 // limits are measured from the pose at the knock-down, so they stay moderate.
-constexpr std::array<BoneSpec, CharacterRagdoll::kBodyCount> kBones = {{
+constexpr std::array<BoneLink, CharacterRagdoll::kBodyCount> kBones = {{
     {CharacterJoint::Pelvis, -1, 0, 0, 0},
     {CharacterJoint::Head, 0, 30, 35, 25},
     {CharacterJoint::UpperArmLeft, 0, 40, 80, 70},
@@ -196,28 +196,28 @@ CharacterRagdoll& AddCharacterRagdoll(CharacterModel& model, const CharacterDefi
   const CharacterRig& rig = model.Rig();
   float total = mass > 0.0f && std::isfinite(mass) ? mass : 10.0f;
   for (size_t i = 0; i < kBones.size(); ++i) {
-    const BoneSpec& spec = kBones[i];
-    engine::GameObject* o = model.JointObject(spec.joint);
+    const BoneLink& link = kBones[i];
+    engine::GameObject* o = model.JointObject(link.joint);
     if (!o) continue;
     CharacterRagdoll::Bone& bone = ragdoll.bones_[i];
-    bone.restPosition = rig.restPosition[static_cast<size_t>(spec.joint)];
+    bone.restPosition = rig.restPosition[static_cast<size_t>(link.joint)];
     o->SetLayer(layer);
-    bone.collider = &AddShape(*o, ShapeOf(spec.joint, definition));
+    bone.collider = &AddShape(*o, ShapeOf(link.joint, definition));
     auto& body = o->AddComponent<engine::Rigidbody>();
     body.SetMass(total * kMassShare[i]);
     // Damping that lets a fallen body settle instead of rocking until the respawn.
     body.SetDrag(0.1f);
     body.SetAngularDrag(0.8f);
     bone.body = &body;
-    if (spec.parent >= 0) {
-      engine::Rigidbody* parent = ragdoll.bones_[static_cast<size_t>(spec.parent)].body.Get();
+    if (link.parent >= 0) {
+      engine::Rigidbody* parent = ragdoll.bones_[static_cast<size_t>(link.parent)].body.Get();
       auto& joint = o->AddComponent<engine::CharacterJoint>();
       joint.SetConnectedBody(parent);
-      joint.SetConnectedAnchor(RestInParent(rig, spec.joint));
+      joint.SetConnectedAnchor(RestInParent(rig, link.joint));
       joint.SetAxis({0, -1, 0});
       joint.SetSwingAxis({1, 0, 0});
-      joint.SetTwistLimits(-spec.twist, spec.twist);
-      joint.SetSwingLimits(spec.swing1, spec.swing2);
+      joint.SetTwistLimits(-link.twist, link.twist);
+      joint.SetSwingLimits(link.swing1, link.swing2);
       bone.joint = &joint;
     }
   }
