@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <charconv>
 
+#include "drivers/option_args.h"
 #include "engine/scene/game_object.h"
 #include "engine/store/key_value_store.h"
 #include "engine/time/time.h"
@@ -21,18 +22,11 @@
 namespace {
 
 bool TakeInt(std::vector<std::string>& args, const std::string& flag, int& out, int min, std::vector<std::string>& errors) {
-  auto it = std::find(args.begin(), args.end(), flag);
-  if (it == args.end()) return false;
-  if (it + 1 == args.end()) {
-    errors.push_back(flag + " needs a value");
-    args.erase(it);
-    return false;
-  }
-  const std::string& v = *(it + 1);
+  std::string v;
+  if (!TakeOptionValue(args, flag, v, errors)) return false;
   auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), out);
   if (ec != std::errc() || end != v.data() + v.size() || out < min)
     errors.push_back(flag + " expects a whole number of at least " + std::to_string(min) + ", got \"" + v + "\"");
-  args.erase(it, it + 2);
   return true;
 }
 

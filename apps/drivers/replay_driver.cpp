@@ -1,11 +1,11 @@
 #include "drivers/replay_driver.h"
 
-#include <algorithm>
 #include <charconv>
 #include <chrono>
 #include <cstdio>
 #include <thread>
 
+#include "drivers/option_args.h"
 #include "engine/app/engine.h"
 #include "engine/input/input_system.h"
 #include "engine/scene/scene.h"
@@ -19,36 +19,18 @@
 #include "replay/replay_recorder.h"
 #include "replay/replay_slot.h"
 
-namespace {
-
-bool TakeValue(std::vector<std::string>& args, const std::string& flag, std::string& out,
-               std::vector<std::string>& errors) {
-  auto it = std::find(args.begin(), args.end(), flag);
-  if (it == args.end()) return false;
-  if (it + 1 == args.end()) {
-    errors.push_back(flag + " needs a value");
-    args.erase(it);
-    return false;
-  }
-  out = *(it + 1);
-  args.erase(it, it + 2);
-  return true;
-}
-
-}  // namespace
-
 ReplayArgs ExtractReplayArgs(std::vector<std::string>& args, std::vector<std::string>& errors) {
   ReplayArgs out;
-  TakeValue(args, "--record", out.record, errors);
-  TakeValue(args, "--replay", out.replay, errors);
+  TakeOptionValue(args, "--record", out.record, errors);
+  TakeOptionValue(args, "--replay", out.replay, errors);
   std::string every;
-  if (TakeValue(args, "--check-every", every, errors)) {
+  if (TakeOptionValue(args, "--check-every", every, errors)) {
     auto [end, ec] = std::from_chars(every.data(), every.data() + every.size(), out.checkEvery);
     if (ec != std::errc() || end != every.data() + every.size())
       errors.push_back("--check-every expects a whole number >= 0, got \"" + every + "\"");
   }
   std::string ghost;
-  if (TakeValue(args, "--ghost", ghost, errors)) {
+  if (TakeOptionValue(args, "--ghost", ghost, errors)) {
     if (ghost == "on" || ghost == "off")
       out.ghost = ghost == "on";
     else

@@ -72,13 +72,6 @@ void Engine::RunFrame(float unscaledFrameTime) {
   for (auto& s : systems_) s->EndFrame();
 }
 
-bool Engine::FrameSeen() const {
-  if (!drawing_) return false;
-  for (const auto& s : systems_)
-    if (s->DrawsPixels()) return true;
-  return false;
-}
-
 void Engine::StepPhysics() {
   Time::State& t = Time::Mutable();
   // The step may change between steps (the game ties it to the time scale); a tiny tolerance

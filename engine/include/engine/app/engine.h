@@ -57,6 +57,7 @@ class Engine {
   template <typename T>
   T& AddSystem(std::unique_ptr<T> system) {
     T& ref = *system;
+    drawsPixels_ = drawsPixels_ || ref.DrawsPixels();
     systems_.push_back(std::move(system));
     return ref;
   }
@@ -80,7 +81,7 @@ class Engine {
   /// Whether this frame will be seen: drawing is on and a system draws pixels. Work that only
   /// changes what is drawn (shadow discs, say) may skip frames that nobody sees: headless runs,
   /// benchmarks, and the frames a screenshot run does not draw.
-  bool FrameSeen() const;
+  bool FrameSeen() const { return drawing_ && drawsPixels_; }
 
  private:
   void StepPhysics();
@@ -92,6 +93,7 @@ class Engine {
   uint64_t physicsSteps_ = 0;
   bool quit_ = false;
   bool drawing_ = true;
+  bool drawsPixels_ = false;  // a system added so far draws pixels (a renderer's kind never changes)
   std::chrono::steady_clock::time_point start_;
   std::chrono::steady_clock::time_point lastFrame_;
   bool firstFrame_ = true;
