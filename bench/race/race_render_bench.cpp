@@ -12,10 +12,18 @@
 //                      ("fps"; goal 60, reported, since a loaded machine's software renderer
 //                      cannot promise it) and the main thread's share ("main thread ms")
 // Skips without a GL context.
+//
+// Under callgrind the submission's instructions are counted on the main thread alone (the
+// software renderer's own threads fill the pixels and are not collected): with
+// RACE_BENCH_CALLGRIND_FRAMES=N, BM_GameLevelSubmit first submits N frames inside MeasuredSubmits
+// (bench/run does):
+//   RACE_BENCH_CALLGRIND_FRAMES=30 valgrind --tool=callgrind --collect-atstart=no
+//       --toggle-collect='*MeasuredSubmits*' race_render_bench --benchmark_filter=GameLevel
 
 #include <benchmark/benchmark.h>
 #include <time.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -37,6 +45,12 @@
 namespace {
 
 constexpr int kLevelStages = 5;
+constexpr int kWarmUpFrames = 10;
+
+int CallgrindFrames() {
+  const char* text = std::getenv("RACE_BENCH_CALLGRIND_FRAMES");
+  return text ? std::max(0, std::atoi(text)) : 0;
+}
 
 // CPU time of this thread: the machine's other work does not count, as in the benchmark's own
 // CPU column.
@@ -73,9 +87,15 @@ class DrawnGame {
     autoplay.seasons = 1000000;
     LoadGameScene(engine_.GetScene(), options,
                   [autoplay](engine::Scene& scene) { scene.CreateObject("Autoplay").AddComponent<RaceAutoplay>(autoplay); });
-    // The first race, two seconds after its start.
+    // The first race, two seconds after its start. The frames up to there are not drawn, as in a
+    // screenshot run; the last few are, so that meshes, textures and shader variants are made
+    // before anything is timed.
+    engine_.SetDrawing(false);
     for (int frame = 0; frame < 60 * 60 && !ready(); ++frame) engine_.RunFrame();
-    for (int frame = 0; frame < 120 && ready(); ++frame) engine_.RunFrame();
+    for (int frame = 0; frame < 120 && ready(); ++frame) {
+      engine_.SetDrawing(frame >= 120 - kWarmUpFrames);
+      engine_.RunFrame();
+    }
     ok = ready();
   }
   ~DrawnGame() {
@@ -101,6 +121,10 @@ class DrawnGame {
   engine::PlatformSystems systems_;
 };
 
+[[gnu::noinline]] void MeasuredSubmits(DrawnGame& game, int frames) {
+  for (int frame = 0; frame < frames; ++frame) game.Renderer().Render();
+}
+
 void BM_GameLevelSubmit(benchmark::State& state) {
   engine::Log::SetFilter(engine::LogLevel::Error);
   DrawnGame game;
@@ -108,10 +132,21 @@ void BM_GameLevelSubmit(benchmark::State& state) {
     state.SkipWithError(("no 5-stage race drawn through the offscreen driver " + game.error).c_str());
     return;
   }
+  const int callgrindFrames = CallgrindFrames();
+  if (int frames = callgrindFrames) {
+    // Each submission's frame is presented and simulated outside the measured function.
+    for (int frame = 0; frame < frames; ++frame) {
+      MeasuredSubmits(game, 1);
+      game.Renderer().EndFrame();
+      game.Engine().RunFrame();
+    }
+    state.counters["callgrind frames"] = frames;
+  }
   engine::DrawList list;
   double listSeconds = 0;
   long long frames = 0;
   for (auto _ : state) {
+    if (callgrindFrames) continue;  // the counted frames above are the figure; the timed ones would take minutes
     game.Renderer().Render();
     state.PauseTiming();
     // The rest of the frame (simulation, present) is not the renderer's submission.
