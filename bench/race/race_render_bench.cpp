@@ -10,7 +10,9 @@
 //                      1080 x 1920 (/50: half of each side), simulation, drawing and the wait for
 //                      the frame to reach the pixels, in real time: the window's frame rate
 //                      ("fps"; goal 60, reported, since a loaded machine's software renderer
-//                      cannot promise it) and the main thread's share ("main thread ms")
+//                      cannot promise it), the frame times ("frame ms mean", "frame ms p99",
+//                      "frame ms max"; 60 fps needs the 99th percentile within 16.7 ms) and the
+//                      main thread's share ("main thread ms")
 // Skips without a GL context.
 //
 // Under callgrind the submission's instructions are counted on the main thread alone (the
@@ -24,9 +26,11 @@
 #include <time.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/game_scene.h"
 #include "drivers/autoplay.h"
@@ -178,13 +182,27 @@ void BM_WindowFrameThreeRacers(benchmark::State& state) {
     return;
   }
   double renderSeconds = 0;
+  std::vector<double> frameMs;
+  frameMs.reserve(static_cast<size_t>(state.max_iterations));
   for (auto _ : state) {
     double start = ThreadSeconds();
+    auto wallStart = std::chrono::steady_clock::now();
     game.Engine().RunFrame();
+    frameMs.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - wallStart).count());
     renderSeconds += ThreadSeconds() - start;
   }
   double perFrame = state.iterations() ? renderSeconds / static_cast<double>(state.iterations()) : 0.0;
   state.counters["main thread ms"] = perFrame * 1e3;
+  if (!frameMs.empty()) {
+    // The frame times a player feels: the mean, and the slow frames (99th percentile, worst).
+    double sum = 0;
+    for (double ms : frameMs) sum += ms;
+    std::sort(frameMs.begin(), frameMs.end());
+    size_t p99 = (frameMs.size() * 99 + 99) / 100 - 1;
+    state.counters["frame ms mean"] = sum / static_cast<double>(frameMs.size());
+    state.counters["frame ms p99"] = frameMs[std::min(p99, frameMs.size() - 1)];
+    state.counters["frame ms max"] = frameMs.back();
+  }
   state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
   state.counters["draws"] = game.Renderer().Stats().drawCalls;
 }
