@@ -16,8 +16,9 @@ class UiPass {
  public:
   ~UiPass();
   bool Init(std::string* error);
-  /// Returns the number of draw calls.
-  int Draw(const Viewport& vp, GLuint white);
+  /// Returns the number of draw calls. `letterboxed`: the view does not fill the drawable, so
+  /// unclipped batches are scissored to it too.
+  int Draw(const Viewport& vp, bool letterboxed, GLuint white);
 
  private:
   void EnsureIndices(size_t quads);
