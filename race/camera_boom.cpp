@@ -215,4 +215,11 @@ int CameraBoom::FadedCount() const {
   return static_cast<int>(std::count_if(faded_.begin(), faded_.end(), [](const Faded& f) { return f.renderer.Get(); }));
 }
 
+void CameraBoom::Awake() {
+  // Room made up front, so that the first obstacles to cross the line allocate no more than
+  // their see-through materials.
+  variants_.reserve(kMaxVariants);
+  scratch_.reserve(16);
+}
+
 void CameraBoom::OnDisable() { Reset(); }
