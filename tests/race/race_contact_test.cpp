@@ -140,6 +140,10 @@ class RaceContactTest : public testsupport::SceneTest {
     for (StageMarker* marker : markers)
       for (auto& [name, values] : marker->values)
         if (name == "properTimeIntervalToMove") values = {-1.0f, 1.0f};
+    // The points took their intervals from the markers when the level was built.
+    std::vector<AI::AiDecisionPoint*> points;
+    levels.Owner().GetComponentsInChildren<AI::AiDecisionPoint>(points, true);
+    for (AI::AiDecisionPoint* point : points) point->properTimeIntervalToMove = {{-1.0f, 1.0f}};
   }
 
   /// Steps until `done` or `seconds` of game time have passed; true when done.
