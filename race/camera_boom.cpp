@@ -76,12 +76,15 @@ float CameraBoom::SideRoom(engine::Vec3 track, engine::Vec3 right, float wanted)
 float CameraBoom::Tilt(engine::Vec3 focus, engine::Vec3 eye, engine::Quat rotation, float fov) const {
   engine::Vec3 v = rotation.Inverse() * (focus - eye);
   if (v.z <= 1e-3f) return 0.0f;
-  float halfTan = std::tan(0.5f * fov * engine::kDeg2Rad);
+  // The band's pitches change only with the lens (a stage's field of view, eased in and then held).
+  if (!(fov == band_.fov && bandLow == band_.low && bandHigh == band_.high)) {
+    float halfTan = std::tan(0.5f * fov * engine::kDeg2Rad);
+    band_ = {fov, bandLow, bandHigh, std::atan((bandLow - 0.5f) * 2.0f * halfTan) * engine::kRad2Deg,
+             std::atan((bandHigh - 0.5f) * 2.0f * halfTan) * engine::kRad2Deg};
+  }
   float angle = std::atan2(v.y, v.z) * engine::kRad2Deg;
-  float low = std::atan((bandLow - 0.5f) * 2.0f * halfTan) * engine::kRad2Deg;
-  float high = std::atan((bandHigh - 0.5f) * 2.0f * halfTan) * engine::kRad2Deg;
   // Above the band: look up (a negative pitch); below it: look down.
-  return std::clamp(angle, low, high) - angle;
+  return std::clamp(angle, band_.lowPitch, band_.highPitch) - angle;
 }
 
 float CameraBoom::ClearDistance(engine::Vec3 pivot, engine::Vec3 direction, float length, engine::Vec3 right,
@@ -93,13 +96,18 @@ float CameraBoom::ClearDistance(engine::Vec3 pivot, engine::Vec3 direction, floa
                                   up * -castRadius};
   float clear = length;
   float reach = length + clearance;
+  // One sweep of the whole bundle first: most frames nothing lies near the line, and then no ray
+  // of it could hit anything either.
+  const uint32_t near = world->LayersAlong(pivot, direction, reach, castRadius, kSolidLayers | kObstacleLayers,
+                                           engine::QueryTriggers::Ignore);
+  if (!near) return clear;
   for (const engine::Vec3& offset : offsets) {
     engine::Vec3 from = pivot + offset;
     // See-through scenery (a wall the player climbs behind) does not stop the camera; what lies
     // beyond it still may.
     float travelled = 0.0f;
     engine::RaycastHit hit;
-    for (int pass = 0; pass < 3; ++pass) {
+    for (int pass = 0; pass < 3 && (near & kSolidLayers); ++pass) {
       if (!world->Raycast(from, direction, hit, reach - travelled, kSolidLayers, engine::QueryTriggers::Ignore)) break;
       if (!SeeThrough(hit)) {
         clear = std::min(clear, std::max(minDistance, travelled + hit.distance - clearance));
@@ -108,7 +116,8 @@ float CameraBoom::ClearDistance(engine::Vec3 pivot, engine::Vec3 direction, floa
       travelled += hit.distance + 0.01f;
       from = from + direction * (hit.distance + 0.01f);
     }
-    if (world->Raycast(pivot + offset, direction, hit, reach, kObstacleLayers, engine::QueryTriggers::Ignore) &&
+    if ((near & kObstacleLayers) &&
+        world->Raycast(pivot + offset, direction, hit, reach, kObstacleLayers, engine::QueryTriggers::Ignore) &&
         hit.gameObject)
       FadeObjectOf(*hit.gameObject);
   }
@@ -136,6 +145,7 @@ void CameraBoom::Fade(engine::MeshRenderer& renderer) {
   if (!original || original->Transparent()) return;  // already see-through (a transparency point's)
   for (Faded& f : faded_) {
     if (f.renderer) continue;
+    if (!f.original) ++fading_;  // an empty slot, not one whose renderer is gone
     f.renderer = &renderer;
     f.original = original;
     f.faded = FadedVariant(original);
@@ -146,10 +156,13 @@ void CameraBoom::Fade(engine::MeshRenderer& renderer) {
 }
 
 void CameraBoom::AgeFades(float dt) {
+  if (fading_ == 0) return;  // most frames nothing is faded
   for (Faded& f : faded_) {
+    if (!f.original) continue;  // empty
     engine::MeshRenderer* renderer = f.renderer.Get();
     if (!renderer) {
       f = Faded{};
+      --fading_;
       continue;
     }
     f.hold -= dt;
@@ -157,6 +170,7 @@ void CameraBoom::AgeFades(float dt) {
     // Someone else may have swapped the material meanwhile; theirs stays.
     if (renderer->SharedMaterial() == f.faded) renderer->SetSharedMaterial(f.original);
     f = Faded{};
+    --fading_;
   }
 }
 
@@ -213,6 +227,13 @@ void CameraBoom::Reset() {
 
 int CameraBoom::FadedCount() const {
   return static_cast<int>(std::count_if(faded_.begin(), faded_.end(), [](const Faded& f) { return f.renderer.Get(); }));
+}
+
+void CameraBoom::Awake() {
+  // Room made up front, so that the first obstacles to cross the line allocate no more than
+  // their see-through materials.
+  variants_.reserve(kMaxVariants);
+  scratch_.reserve(16);
 }
 
 void CameraBoom::OnDisable() { Reset(); }
