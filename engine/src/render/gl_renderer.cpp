@@ -226,13 +226,8 @@ void GlRenderer::Render() {
   glClearColor(0, 0, 0, 1);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);  // the letterbox bars
   glViewport(vp.x, vp.y, vp.width, vp.height);
-  // The scissor keeps the cameras' clears off the letterbox bars. A view that fills the drawable
-  // needs none, and leaving it off spares llvmpipe the extra edge planes it gives every triangle
-  // that crosses a scissor edge.
-  const bool letterboxed = vp.x != 0 || vp.y != 0 || vp.width != window_.DrawableWidth() ||
-                           vp.height != window_.DrawableHeight();
   glScissor(vp.x, vp.y, vp.width, vp.height);
-  if (letterboxed) glEnable(GL_SCISSOR_TEST);
+  glEnable(GL_SCISSOR_TEST);
 
   Light* sun = Light::Main();
   lightDir_ = sun ? sun->Direction() : Vec3{0.3f, -0.8f, 0.5f}.Normalized();
@@ -255,7 +250,7 @@ void GlRenderer::Render() {
   for (Camera* cam : cameras_) DrawCamera(*cam, vp);
   stats_.cameras = static_cast<int>(cameras_.size());
   // The screen canvases go over every camera's view.
-  stats_.drawCalls += ui_.Draw(vp, letterboxed, white_);
+  stats_.drawCalls += ui_.Draw(vp, white_);
   glBindVertexArray(0);
 }
 

@@ -108,7 +108,7 @@ void UiPass::EnsureIndices(size_t quads) {
   glBindVertexArray(0);
 }
 
-int UiPass::Draw(const Viewport& vp, bool letterboxed, GLuint white) {
+int UiPass::Draw(const Viewport& vp, GLuint white) {
   const auto& canvases = ui::Canvas::Sorted();
   if (canvases.empty()) return 0;
   int draws = 0;
@@ -137,14 +137,10 @@ int UiPass::Draw(const Viewport& vp, bool letterboxed, GLuint white) {
       // Clip rectangles are in logical pixels; the scissor wants the drawable's.
       float sx = static_cast<float>(vp.width) / lw, sy = static_cast<float>(vp.height) / lh;
       if (b.clipped) {
-        glEnable(GL_SCISSOR_TEST);
         glScissor(vp.x + static_cast<GLint>(b.clip.x * sx), vp.y + static_cast<GLint>(b.clip.y * sy),
                   static_cast<GLsizei>(b.clip.width * sx + 0.5f), static_cast<GLsizei>(b.clip.height * sy + 0.5f));
-      } else if (letterboxed) {
-        glEnable(GL_SCISSOR_TEST);
-        glScissor(vp.x, vp.y, vp.width, vp.height);
       } else {
-        glDisable(GL_SCISSOR_TEST);
+        glScissor(vp.x, vp.y, vp.width, vp.height);
       }
       BindTextureUnit(0, b.texture, white);
       glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(b.quadCount * 6), GL_UNSIGNED_INT,
@@ -153,11 +149,6 @@ int UiPass::Draw(const Viewport& vp, bool letterboxed, GLuint white) {
     }
   }
   glScissor(vp.x, vp.y, vp.width, vp.height);
-  if (letterboxed) {
-    glEnable(GL_SCISSOR_TEST);
-  } else {
-    glDisable(GL_SCISSOR_TEST);
-  }
   glDisable(GL_BLEND);
   glDepthMask(GL_TRUE);
   glBindVertexArray(0);

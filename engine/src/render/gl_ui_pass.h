@@ -16,9 +16,8 @@ class UiPass {
  public:
   ~UiPass();
   bool Init(std::string* error);
-  /// Returns the number of draw calls. `letterboxed`: the view does not fill the drawable, so
-  /// unclipped batches are scissored to it too.
-  int Draw(const Viewport& vp, bool letterboxed, GLuint white);
+  /// Returns the number of draw calls.
+  int Draw(const Viewport& vp, GLuint white);
 
  private:
   void EnsureIndices(size_t quads);
