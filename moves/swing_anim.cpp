@@ -53,6 +53,7 @@ void SwingAnim::StartAnim() {
   StopAllRoutines();
   ResetRigid();
   swingState = SwingState::Waiting;
+  _failed = false;
   if (MoveHost* host = Control()) host->SetInnerState(false);
   SetColliders(true);
   StartRoutine(ChangeAnim());
@@ -197,7 +198,8 @@ engine::Routine SwingAnim::JumpToGround() {
 }
 
 void SwingAnim::Ground() {
-  if (ModelHeight() < _safePosition - kLandDepth) return;
+  // A racer that has failed falls on until it respawns: touching a deck on the way is no landing.
+  if (_failed || ModelHeight() < _safePosition - kLandDepth) return;
   swingState = SwingState::Grounded;
   rootMotion = false;
   SetBool(AV::StartSwing, false);
@@ -215,6 +217,7 @@ void SwingAnim::Ground() {
 }
 
 engine::Routine SwingAnim::Die() {
+  _failed = true;
   Report(MoveEvent::Missed);
   if (MoveHost* host = Control()) host->Fail({});
   co_await engine::Seconds(kDieSeconds);
@@ -235,6 +238,7 @@ void SwingAnim::EndAnim(bool /*resetForward*/) {
 void SwingAnim::Cancel() {
   RootMotionAnim::Cancel();
   swingState = SwingState::Waiting;
+  _failed = false;
   ResetRigid();
   SetColliders(false);
 }
