@@ -66,7 +66,7 @@ LayeredBroadphase::~LayeredBroadphase() {
   for (Proxy* proxy : spare_) delete proxy;
 }
 
-btBroadphaseProxy* LayeredBroadphase::createProxy(const btVector3& aabbMin, const btVector3& aabbMax, int, void* user,
+btBroadphaseProxy* LayeredBroadphase::createProxy(const btVector3& aabbMin, const btVector3& aabbMax, int shapeType, void* user,
                                                   int group, int mask, btDispatcher*) {
   // A body switched off and on again (a racer's capsule on each knock-down) takes a proxy back.
   Proxy* proxy = nullptr;
@@ -80,6 +80,11 @@ btBroadphaseProxy* LayeredBroadphase::createProxy(const btVector3& aabbMin, cons
   // The pair cache orders and hashes pairs by these ids.
   proxy->m_uniqueId = ++lastId_;
   proxy->layer = LayerOf(group);
+  proxy->leaf = nullptr;
+  proxy->rayLayers = 0;
+  // A body without a collider (a racer's root, carried along the track) can neither touch nor be
+  // hit: it stays out of the trees, where it would be re-inserted at every step it moves.
+  if (shapeType == EMPTY_SHAPE_PROXYTYPE) return proxy;
   btDbvtVolume box = btDbvtVolume::FromMM(aabbMin, aabbMax);
   proxy->leaf = trees_[proxy->layer].insert(box, proxy);
   proxy->rayLayers = 1u << proxy->layer;
@@ -91,7 +96,7 @@ btBroadphaseProxy* LayeredBroadphase::createProxy(const btVector3& aabbMin, cons
 
 void LayeredBroadphase::destroyProxy(btBroadphaseProxy* absProxy, btDispatcher* dispatcher) {
   auto* proxy = static_cast<Proxy*>(absProxy);
-  trees_[proxy->layer].remove(proxy->leaf);
+  if (proxy->leaf) trees_[proxy->layer].remove(proxy->leaf);
   CountRayLayers(proxy->layer, proxy->rayLayers, -1);
   pairs_->removeOverlappingPairsContainingProxy(proxy, dispatcher);
   if (proxy->queued) std::erase(moved_, proxy);
@@ -110,7 +115,7 @@ void LayeredBroadphase::setAabb(btBroadphaseProxy* absProxy, const btVector3& aa
     if (delta[i] < 0) ahead[i] = -ahead[i];
   proxy->m_aabbMin = aabbMin;
   proxy->m_aabbMax = aabbMax;
-  if (!trees_[proxy->layer].update(proxy->leaf, box, ahead, settings_.margin)) return;
+  if (!proxy->leaf || !trees_[proxy->layer].update(proxy->leaf, box, ahead, settings_.margin)) return;
   treeMoved_[proxy->layer] = true;
   Queue(*proxy);
 }
@@ -122,7 +127,7 @@ void LayeredBroadphase::getAabb(btBroadphaseProxy* proxy, btVector3& aabbMin, bt
 
 void LayeredBroadphase::SetRayLayers(btBroadphaseProxy* absProxy, uint32_t layers) {
   auto* proxy = static_cast<Proxy*>(absProxy);
-  if (proxy->rayLayers == layers) return;
+  if (!proxy->leaf || proxy->rayLayers == layers) return;
   CountRayLayers(proxy->layer, proxy->rayLayers, -1);
   proxy->rayLayers = layers;
   CountRayLayers(proxy->layer, layers, 1);
