@@ -19,6 +19,10 @@ namespace {
 
 using Proxy = LayeredBroadphase::Proxy;
 
+// A rebuilt tree pairs up groups of this many leaves bottom-up (cubic in the group) below its
+// top-down splits.
+constexpr int kSmallGroup = 8;
+
 int LayerOf(int group) {
   auto bits = static_cast<uint32_t>(group);
   return bits ? std::countr_zero(bits) : 0;
@@ -90,6 +94,7 @@ btBroadphaseProxy* LayeredBroadphase::createProxy(const btVector3& aabbMin, cons
   proxy->rayLayers = 1u << proxy->layer;
   CountRayLayers(proxy->layer, proxy->rayLayers, 1);
   treeMoved_[proxy->layer] = true;
+  CheckDepth(*proxy);
   Queue(*proxy);
   return proxy;
 }
@@ -117,6 +122,7 @@ void LayeredBroadphase::setAabb(btBroadphaseProxy* absProxy, const btVector3& aa
   proxy->m_aabbMax = aabbMax;
   if (!proxy->leaf || !trees_[proxy->layer].update(proxy->leaf, box, ahead, settings_.margin)) return;
   treeMoved_[proxy->layer] = true;
+  CheckDepth(*proxy);
   Queue(*proxy);
 }
 
@@ -146,6 +152,17 @@ void LayeredBroadphase::CountRayLayers(int tree, uint32_t layers, int delta) {
   }
 }
 
+void LayeredBroadphase::CheckDepth(const Proxy& proxy) {
+  // A leaf goes in where it is nearest, from the root down. Leaves added in a row (a stage's
+  // pieces one after another, racers along a lane) then hang one below the other: 500 racers made a
+  // chain 500 deep, and every re-insertion walked all of it.
+  const btDbvt& tree = trees_[proxy.layer];
+  int limit = 4 * static_cast<int>(std::bit_width(static_cast<unsigned>(tree.m_leaves))) + 4;
+  int depth = 0;
+  for (const btDbvtNode* n = proxy.leaf; n && depth <= limit; n = n->parent) ++depth;
+  if (depth > limit) treeDeep_[proxy.layer] = true;
+}
+
 void LayeredBroadphase::Queue(Proxy& proxy) {
   if (proxy.queued) return;
   proxy.queued = true;
@@ -157,6 +174,11 @@ void LayeredBroadphase::calculateOverlappingPairs(btDispatcher* dispatcher) {
     if (!treeMoved_[layer]) continue;
     treeMoved_[layer] = false;
     btDbvt& tree = trees_[layer];
+    if (treeDeep_[layer]) {
+      // Rebuilt balanced, splitting at the middle along the widest axis down to small groups.
+      treeDeep_[layer] = false;
+      tree.optimizeTopDown(kSmallGroup);
+    }
     tree.optimizeIncremental(1 + tree.m_leaves / 100);
   }
   if (moved_.empty()) return;
