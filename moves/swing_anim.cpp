@@ -32,7 +32,7 @@ float SwingAnim::ModelHeight() const { return GetTransform().Position().y; }
 
 engine::Vec3 SwingAnim::Forward() const { return Root().Forward(); }
 
-const SwingMotion* SwingAnim::Motion() const { return dynamic_cast<const SwingMotion*>(_animationScript.Get()); }
+const SwingMotion* SwingAnim::Motion() const { return _animationScript.Get() ? _motion : nullptr; }
 
 void SwingAnim::ResetRigid() {
   engine::Rigidbody* body = rigid.Get();
@@ -122,7 +122,9 @@ void SwingAnim::OnCollisionEnter(const engine::Collision& collision) {
     engine::GameObject& other = *collision.gameObject;
     engine::CapsuleCollider* capsule = other.GetComponentInChildren<engine::CapsuleCollider>();
     _activeSwing = capsule ? &capsule->Owner() : &other;
-    _animationScript = dynamic_cast<engine::Component*>(other.GetComponentInParent<SwingMotion>());
+    SwingMotion* motion = other.GetComponentInParent<SwingMotion>();
+    _motion = motion;
+    _animationScript = dynamic_cast<engine::Component*>(motion);
     CatchSwing();
   }
   if (swingState == SwingState::Falling && collision.CompareTag(Tags::Ground)) Ground();

@@ -92,6 +92,8 @@ class SwingAnim : public RootMotionAnim {
   engine::Ref<engine::GameObject> _activeSwing;
   /// The component among the swing's parents that rocks it.
   engine::Ref<engine::Component> _animationScript;
+  /// Its swing position, looked up once at the catch (read while `_animationScript` lives).
+  const SwingMotion* _motion = nullptr;
   float _safePosition = 0.0f;
   /// Set once the racer has failed on this swing (a missed catch or a fall after letting go);
   /// cleared when the swing starts again or is cancelled.

@@ -52,6 +52,8 @@ void AIController::Start() {
       IsLevelCompleted = false;
       _waitingObstacle = false;
     });
+  // Room for the points of a level, so that completing one in a race allocates nothing.
+  _completedDecisionPoints.reserve(32);
   ComputeMistakeRates();
   // Each knock-down makes the AI more careful until the stage is done.
   _failSub = onStageFailed.Subscribe([this](StageScript*) {

@@ -57,6 +57,11 @@ AiDecisionPoint* AiDecisionPoint::For(engine::GameObject& object) {
   return &object.AddComponent<AiDecisionPoint>();
 }
 
+void AiDecisionPoint::AttachAll(const StageScript& stage) {
+  for (const engine::Ref<engine::GameObject>& box : stage.GetAiDecisionPoints())
+    if (engine::GameObject* object = box.Get()) For(*object);
+}
+
 float AiDecisionPoint::CurrentTime() const { return _stage ? _stage->GetCurrentAnimTime() : kNoAnimation; }
 
 int AiDecisionPoint::GetClosestTimeIntervalIndex() const {

@@ -31,6 +31,9 @@ class AiDecisionPoint : public engine::Component {
   /// The point on `object`, created from its authored marker on first use; null when the object
   /// is no decision point.
   static AiDecisionPoint* For(engine::GameObject& object);
+  /// Gives every decision point of `stage` its component now (a level being built), so that no
+  /// component is made in the middle of a race.
+  static void AttachAll(const StageScript& stage);
 
   StageScript* GetStage() const { return _stage; }
   /// Current system: the racer's forward value `f` shifts the interval slightly later.
