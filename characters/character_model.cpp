@@ -10,14 +10,26 @@
 
 namespace {
 
+/// Every racer is made of a dozen or more of these parts, drawn a few hundred pixels tall at most, so
+/// they use coarser spheres and capsules than the scenery's: 16 faces round keep the outline smooth
+/// at that size, and the shared meshes keep all racers' parts in one batch each.
+std::shared_ptr<engine::Mesh> PartSphere() {
+  static const std::shared_ptr<engine::Mesh> mesh = engine::Primitives::Sphere(6, 16);
+  return mesh;
+}
+std::shared_ptr<engine::Mesh> PartCapsule() {
+  static const std::shared_ptr<engine::Mesh> mesh = engine::Primitives::Capsule(4, 16);
+  return mesh;
+}
+
 std::shared_ptr<engine::Mesh> MeshOf(CharacterShape shape) {
   switch (shape) {
-    case CharacterShape::Sphere: return engine::Primitives::Sphere();
-    case CharacterShape::Capsule: return engine::Primitives::Capsule();
+    case CharacterShape::Sphere: return PartSphere();
+    case CharacterShape::Capsule: return PartCapsule();
     case CharacterShape::Box: return engine::Primitives::Box();
     case CharacterShape::Cylinder: return engine::Primitives::Cylinder();
   }
-  return engine::Primitives::Sphere();
+  return PartSphere();
 }
 
 /// The unit primitives are 1 m across; capsules and cylinders are 2 m tall.

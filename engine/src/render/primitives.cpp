@@ -92,22 +92,22 @@ std::shared_ptr<Mesh> MakeBox() {
   return b.Build("Box");
 }
 
-std::shared_ptr<Mesh> MakeSphere() {
+std::shared_ptr<Mesh> MakeSphere(int rings, int sides) {
   Builder b;
   std::vector<ProfilePoint> prof;
-  HemisphereProfile(prof, 0, 0.5f, false, 8, true);
+  HemisphereProfile(prof, 0, 0.5f, false, rings, true);
   prof.pop_back();  // the equator is the first point of the upper half
-  HemisphereProfile(prof, 0, 0.5f, true, 8, false);
-  Lathe(b, prof, 24);
+  HemisphereProfile(prof, 0, 0.5f, true, rings, false);
+  Lathe(b, prof, sides);
   return b.Build("Sphere");
 }
 
-std::shared_ptr<Mesh> MakeCapsule() {
+std::shared_ptr<Mesh> MakeCapsule(int rings, int sides) {
   Builder b;
   std::vector<ProfilePoint> prof;
-  HemisphereProfile(prof, -0.5f, 0.5f, false, 6, true);
-  HemisphereProfile(prof, 0.5f, 0.5f, true, 6, false);
-  Lathe(b, prof, 24);
+  HemisphereProfile(prof, -0.5f, 0.5f, false, rings, true);
+  HemisphereProfile(prof, 0.5f, 0.5f, true, rings, false);
+  Lathe(b, prof, sides);
   return b.Build("Capsule");
 }
 
@@ -141,12 +141,18 @@ std::shared_ptr<Mesh> Primitives::Box() {
   return mesh;
 }
 std::shared_ptr<Mesh> Primitives::Sphere() {
-  static const std::shared_ptr<Mesh> mesh = MakeSphere();
+  static const std::shared_ptr<Mesh> mesh = MakeSphere(8, 24);
   return mesh;
 }
 std::shared_ptr<Mesh> Primitives::Capsule() {
-  static const std::shared_ptr<Mesh> mesh = MakeCapsule();
+  static const std::shared_ptr<Mesh> mesh = MakeCapsule(6, 24);
   return mesh;
+}
+std::shared_ptr<Mesh> Primitives::Sphere(int rings, int sides) {
+  return MakeSphere(std::clamp(rings, 2, 32), std::clamp(sides, 3, 64));
+}
+std::shared_ptr<Mesh> Primitives::Capsule(int rings, int sides) {
+  return MakeCapsule(std::clamp(rings, 1, 32), std::clamp(sides, 3, 64));
 }
 std::shared_ptr<Mesh> Primitives::Cylinder() {
   static const std::shared_ptr<Mesh> mesh = MakeCylinder(24);

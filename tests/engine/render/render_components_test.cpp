@@ -81,6 +81,8 @@ TEST(Primitives, ClosedShapesFaceOutwardsWithUnitNormals) {
   const std::vector<Case> cases = {{"box", Primitives::Box(), {}},
                                    {"sphere", Primitives::Sphere(), {}},
                                    {"capsule", Primitives::Capsule(), {}},
+                                   {"coarse sphere", Primitives::Sphere(2, 5), {}},
+                                   {"coarse capsule", Primitives::Capsule(1, 3), {}},
                                    {"cylinder", Primitives::Cylinder(), {}},
                                    {"wedge", Primitives::Wedge(), {0, -0.2f, 0.2f}}};
   for (const Case& c : cases) {
@@ -105,6 +107,10 @@ TEST(Primitives, ClosedShapesFaceOutwardsWithUnitNormals) {
   EXPECT_EQ(Primitives::Box()->BoundsMax(), (Vec3{0.5f, 0.5f, 0.5f}));
   EXPECT_NEAR(Primitives::Cylinder()->BoundsMax().y, 1.0f, 1e-6f);
   EXPECT_NEAR(Primitives::Capsule()->BoundsMin().y, -1.0f, 1e-6f);
+  // Coarser shapes keep the size of the fine ones, so a model may use either.
+  EXPECT_NEAR(Primitives::Capsule(4, 16)->BoundsMin().y, -1.0f, 1e-6f);
+  EXPECT_NEAR(Primitives::Sphere(6, 16)->BoundsMax().y, 0.5f, 1e-6f);
+  EXPECT_NEAR(Primitives::Sphere(6, 16)->BoundsMax().x, 0.5f, 1e-6f);
 }
 
 TEST(Primitives, ParametricShapesHaveTheAskedSize) {

@@ -15,6 +15,10 @@ class Primitives {
   static std::shared_ptr<Mesh> Sphere();
   static std::shared_ptr<Mesh> Capsule();
   static std::shared_ptr<Mesh> Cylinder();
+  /// A new sphere or capsule of the same size with `rings` bands from equator to pole and `sides`
+  /// faces round: coarser ones for shapes drawn many times at a small size.
+  static std::shared_ptr<Mesh> Sphere(int rings, int sides);
+  static std::shared_ptr<Mesh> Capsule(int rings, int sides);
   /// A new cylinder of the same size with `sides` faces round (3 to 64): fewer for many small ones.
   static std::shared_ptr<Mesh> Cylinder(int sides);
   /// 10 x 10 m on the xz plane facing up, split into `divisions` squares a side.
