@@ -95,12 +95,16 @@ engine::Rigidbody& RopeSpawn::BuildSegment(int index, engine::Vec3 position, eng
   body.SetMass(segmentMass);
   body.SetDrag(segmentDrag);
   body.SetKinematic(true);
+  // Slim links that hardly spin: the gyroscopic torque changes nothing one can see.
+  body.SetGyroscopicForces(false);
   if (above) {
     auto& joint = o.AddComponent<engine::CharacterJoint>();
     joint.SetAnchor({0, 1, 0});  // the top of the segment, where the one above ends
     joint.SetAxis({0, 1, 0});
     joint.SetSwingAxis({1, 0, 0});
     joint.SetSwingLimits(60.0f, 60.0f);
+    joint.SetSolverIterations(kJointPasses);
+    joint.SetAnchorErrorCorrection(1.0f);
     joint.SetConnectedBody(above);
   }
   return body;

@@ -30,6 +30,10 @@ class RopeSpawn : public engine::Component {
   static constexpr const char* kMarker = "RopeSpawn";
   /// Seconds of game time between sideways pushes.
   static constexpr float kPushInterval = 15.0f;
+  /// Solver passes over the segments' joints in each step (the world's default is 10). Five,
+  /// with every anchor gap closed in full each step, look the same as ten (the hanging end 4 cm
+  /// lower on 8.4 m, the sway as wide) at three quarters of the cost.
+  static constexpr int kJointPasses = 5;
 
   // Authored (the marker: `startPosition`, `ropeFinishPosition` as child names, `segmentScale`).
   engine::Ref<engine::GameObject> startPosition;

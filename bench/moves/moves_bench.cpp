@@ -124,6 +124,14 @@ void BM_EmptyFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_EmptyFrame);
 
+// Not inlined, so that callgrind can count the steps' instructions alone:
+//   valgrind --tool=callgrind --collect-atstart=no --toggle-collect='*RopeStep*' moves_bench --benchmark_filter=RopePhysicsStep/16
+[[gnu::noinline]] void RopeStep(Anims::RopeSpawn& rope, engine::PhysicsWorld& world, float step) {
+  rope.FixedUpdate();
+  world.Simulate(step);
+  benchmark::ClobberMemory();  // not a tail call, so that callgrind sees the step end here
+}
+
 void BM_RopePhysicsStep(benchmark::State& state) {
   engine::Log::SetFilter(engine::LogLevel::Warning);
   engine::Engine engine;
@@ -140,13 +148,11 @@ void BM_RopePhysicsStep(benchmark::State& state) {
   engine.RunFrames(60);
   const float step = engine::Time::FixedDeltaTime();
   long long before = benchsupport::Allocations();
-  for (auto _ : state) {
-    rope.FixedUpdate();
-    world.Simulate(step);
-  }
+  for (auto _ : state) RopeStep(rope, world, step);
+  // Counted before the counters below are added: the benchmark's own map allocates for them.
+  long long made = benchsupport::Allocations() - before;
   state.counters["segments"] = static_cast<double>(rope.rigids.size());
-  state.counters["allocs/step"] =
-      static_cast<double>(benchsupport::Allocations() - before) / static_cast<double>(state.iterations());
+  state.counters["allocs/step"] = static_cast<double>(made) / static_cast<double>(state.iterations());
   scene.Clear();
 }
 // The rope stage's rope (17 segments) and a longer one.
