@@ -126,12 +126,11 @@ void BM_EmptyFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_EmptyFrame);
 
-// Not inlined, so that callgrind can count the steps' instructions alone:
-//   valgrind --tool=callgrind --collect-atstart=no --toggle-collect='*RopeStep*' moves_bench --benchmark_filter=RopePhysicsStep/16
+// Not inlined, so that a profile shows a step's cost under one name.
 [[gnu::noinline]] void RopeStep(Anims::RopeSpawn& rope, engine::PhysicsWorld& world, float step) {
   rope.FixedUpdate();
   world.Simulate(step);
-  benchmark::ClobberMemory();  // not a tail call, so that callgrind sees the step end here
+  benchmark::ClobberMemory();  // not a tail call, so that the step ends here in a profile
 }
 
 // A rope outside a level never rests: this is the step of a rope that swings.
