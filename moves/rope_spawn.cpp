@@ -148,7 +148,13 @@ void RopeSpawn::Spawn() {
   if (engine::GameObject* p = preview.Get()) p->SetActive(false);
   _resting = false;
   _stillFor = 0.0f;
-  AddForceToRope();
+  // Built hanging straight: with nobody near it rests at its first step, and the push waits
+  // for the first racer to come near.
+  if (Wanted()) {
+    AddForceToRope();
+  } else {
+    _stillFor = kStillSeconds;
+  }
   SetRopeDrags();
 }
 

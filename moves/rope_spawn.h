@@ -15,7 +15,8 @@
 // matter of the race alone, never of what is on screen: a racer whose path distance lies between
 // kWakeDistance before the rope's stage and that stage's end, or anyone holding the rope. The
 // rope wakes as it hangs when a racer comes near (its bodies and joints are built again, from
-// the pose they rested in) and gets a sideways push then. A rope outside a built level (no stage
+// the pose they rested in) and gets a sideways push then; a rope built with nobody near rests
+// from its first step and gets its first push that way. A rope outside a built level (no stage
 // of the level among its ancestors) never rests.
 
 #include <vector>

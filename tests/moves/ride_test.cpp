@@ -479,9 +479,9 @@ class RopeRestTest : public RideStageTest {
 TEST_F(RopeRestTest, ARopeNobodyIsNearRestsHangingAndWakesAsItHangsBeforeARacerTakesHold) {
   Anims::RopeSpawn& rope = BuildFarRope();
   ActorControllerBase& racer = GameRacer(DefaultMoveAnims());
-  // The racer waits at the start, 42 units before the rope's stage: the rope swings out the push
-  // it was built with and rests, hanging straight down from its anchor, and stays as it is.
-  StepUntilItRests(rope, 15.0f);
+  // The racer waits at the start, 42 units before the rope's stage: the rope, built hanging
+  // straight down from its anchor, rests at once and stays as it is.
+  StepUntilItRests(rope, 0.5f);
   ASSERT_TRUE(rope.Resting());
   std::vector<Vec3> rest = Pose(rope);
   Vec3 anchor = rest.front();
