@@ -146,6 +146,10 @@ void RopeSpawn::Spawn() {
     rigids[i]->SetUseGravity(false);
   }
   if (engine::GameObject* p = preview.Get()) p->SetActive(false);
+  // Room for the segments' bodies and joints, so that switching them on again after a rest
+  // allocates nothing.
+  if (engine::PhysicsWorld* world = engine::PhysicsWorld::Current()) world->ReserveMemory(n, n - 1);
+  _holders.reserve(8);
   _resting = false;
   _stillFor = 0.0f;
   // Built hanging straight: with nobody near it rests at its first step, and the push waits
