@@ -2,12 +2,35 @@
 // Names of the progress keys in the key-value store, the store-item key builders and the text
 // format of the purchased-items key.
 
+#include <array>
+#include <cstddef>
 #include <string>
 #include <string_view>
 
 #include "ui/store_item_type.h"
 
 class PlayerPrefKeys {
+  /// One key per item kind, made once: the store's tiles look their keys up on every gold change,
+  /// which happens in the frame a race is won.
+  class KindKeys {
+   public:
+    explicit KindKeys(std::string_view prefix) : unknown_(Join(prefix, static_cast<GameUI::StoreItemType>(-1))) {
+      for (size_t i = 0; i < GameUI::kStoreItemTypeCount; ++i)
+        keys_[i] = Join(prefix, static_cast<GameUI::StoreItemType>(i));
+    }
+    const std::string& Of(GameUI::StoreItemType itemType) const {
+      auto i = static_cast<size_t>(itemType);
+      return i < keys_.size() ? keys_[i] : unknown_;
+    }
+
+   private:
+    static std::string Join(std::string_view prefix, GameUI::StoreItemType itemType) {
+      return std::string(prefix) + std::string(GameUI::StoreItemTypeName(itemType));
+    }
+    std::array<std::string, GameUI::kStoreItemTypeCount> keys_;
+    std::string unknown_;
+  };
+
  public:
   static constexpr std::string_view CurrentSeason = "CurrentSeason";
   static constexpr std::string_view CurrentStage = "CurrentStage";
@@ -19,12 +42,14 @@ class PlayerPrefKeys {
   static constexpr std::string_view AiStartValueTaken = "AiStartValueTaken";
 
   /// "PurchasedStoreItems_Shirt" and so on.
-  static std::string PurchasedStoreItems(GameUI::StoreItemType itemType) {
-    return "PurchasedStoreItems_" + std::string(GameUI::StoreItemTypeName(itemType));
+  static const std::string& PurchasedStoreItems(GameUI::StoreItemType itemType) {
+    static const KindKeys keys("PurchasedStoreItems_");
+    return keys.Of(itemType);
   }
   /// "StoreItemInUse_Shirt" and so on.
-  static std::string StoreItemInUse(GameUI::StoreItemType itemType) {
-    return "StoreItemInUse_" + std::string(GameUI::StoreItemTypeName(itemType));
+  static const std::string& StoreItemInUse(GameUI::StoreItemType itemType) {
+    static const KindKeys keys("StoreItemInUse_");
+    return keys.Of(itemType);
   }
 
   // The purchased-items text holds one token "_<id>_" per item in purchase order ("_3__7_").

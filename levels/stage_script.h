@@ -67,6 +67,8 @@ class StageScript : public engine::Component {
   PhysicsSimulation* GetSimulationData() const;
   ZiplineData* GetZiplineData() const { return ziplineData.Get(); }
   const std::vector<engine::Ref<engine::GameObject>>& GetPositionFinders() const { return positionFinders; }
+  /// The boxes tagged as AI decision points under this stage.
+  const std::vector<engine::Ref<engine::GameObject>>& GetAiDecisionPoints() const { return _aiDecisionPoints; }
 
   /// Places the stage so its track starts at `currentPosition` heading along `currentDirection`;
   /// on return both hold the end point and end direction of the placed track.

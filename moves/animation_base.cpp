@@ -67,7 +67,8 @@ void AnimationBase::SetTrigger(int id) {
 }
 
 bool AnimationBase::HandsPosition(engine::Vec3& out) const {
-  CharacterModel* model = GetComponent<CharacterModel>();
+  CharacterModel* model = static_cast<CharacterModel*>(model_.Get());
+  if (!model && (model = GetComponent<CharacterModel>())) model_ = engine::Ref<engine::Component>(*model);
   engine::Transform* left = model ? model->Joint(CharacterJoint::HandLeft) : nullptr;
   engine::Transform* right = model ? model->Joint(CharacterJoint::HandRight) : nullptr;
   if (!left || !right) return false;

@@ -80,6 +80,9 @@ class AnimationBase : public engine::Component {
  private:
   MoveHost* control_ = nullptr;
   engine::Ref<engine::Component> controlObject_;
+  /// The character model beside this move, found on the first look for the hands (the swing and
+  /// the zipline look every frame).
+  mutable engine::Ref<engine::Component> model_;
 };
 
 }  // namespace Anims

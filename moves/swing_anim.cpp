@@ -32,7 +32,7 @@ float SwingAnim::ModelHeight() const { return GetTransform().Position().y; }
 
 engine::Vec3 SwingAnim::Forward() const { return Root().Forward(); }
 
-const SwingMotion* SwingAnim::Motion() const { return dynamic_cast<const SwingMotion*>(_animationScript.Get()); }
+const SwingMotion* SwingAnim::Motion() const { return _animationScript.Get() ? _motion : nullptr; }
 
 void SwingAnim::ResetRigid() {
   engine::Rigidbody* body = rigid.Get();
@@ -53,6 +53,7 @@ void SwingAnim::StartAnim() {
   StopAllRoutines();
   ResetRigid();
   swingState = SwingState::Waiting;
+  _failed = false;
   if (MoveHost* host = Control()) host->SetInnerState(false);
   SetColliders(true);
   StartRoutine(ChangeAnim());
@@ -121,7 +122,9 @@ void SwingAnim::OnCollisionEnter(const engine::Collision& collision) {
     engine::GameObject& other = *collision.gameObject;
     engine::CapsuleCollider* capsule = other.GetComponentInChildren<engine::CapsuleCollider>();
     _activeSwing = capsule ? &capsule->Owner() : &other;
-    _animationScript = dynamic_cast<engine::Component*>(other.GetComponentInParent<SwingMotion>());
+    SwingMotion* motion = other.GetComponentInParent<SwingMotion>();
+    _motion = motion;
+    _animationScript = dynamic_cast<engine::Component*>(motion);
     CatchSwing();
   }
   if (swingState == SwingState::Falling && collision.CompareTag(Tags::Ground)) Ground();
@@ -197,7 +200,8 @@ engine::Routine SwingAnim::JumpToGround() {
 }
 
 void SwingAnim::Ground() {
-  if (ModelHeight() < _safePosition - kLandDepth) return;
+  // A racer that has failed falls on until it respawns: touching a deck on the way is no landing.
+  if (_failed || ModelHeight() < _safePosition - kLandDepth) return;
   swingState = SwingState::Grounded;
   rootMotion = false;
   SetBool(AV::StartSwing, false);
@@ -215,6 +219,7 @@ void SwingAnim::Ground() {
 }
 
 engine::Routine SwingAnim::Die() {
+  _failed = true;
   Report(MoveEvent::Missed);
   if (MoveHost* host = Control()) host->Fail({});
   co_await engine::Seconds(kDieSeconds);
@@ -235,6 +240,7 @@ void SwingAnim::EndAnim(bool /*resetForward*/) {
 void SwingAnim::Cancel() {
   RootMotionAnim::Cancel();
   swingState = SwingState::Waiting;
+  _failed = false;
   ResetRigid();
   SetColliders(false);
 }

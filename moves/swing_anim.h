@@ -70,6 +70,7 @@ class SwingAnim : public RootMotionAnim {
 
   engine::GameObject* ActiveSwing() const { return _activeSwing.Get(); }
   float SafePosition() const { return _safePosition; }
+  bool Failed() const { return _failed; }
 
   void Update() override;
   void OnCollisionEnter(const engine::Collision& collision) override;
@@ -91,7 +92,12 @@ class SwingAnim : public RootMotionAnim {
   engine::Ref<engine::GameObject> _activeSwing;
   /// The component among the swing's parents that rocks it.
   engine::Ref<engine::Component> _animationScript;
+  /// Its swing position, looked up once at the catch (read while `_animationScript` lives).
+  const SwingMotion* _motion = nullptr;
   float _safePosition = 0.0f;
+  /// Set once the racer has failed on this swing (a missed catch or a fall after letting go);
+  /// cleared when the swing starts again or is cancelled.
+  bool _failed = false;
   float _hangHeight = 0.0f;
   /// How far ahead of the root the hands hold the bar (the authored offset for a capsule model).
   float _hangReach = 0.0f;

@@ -52,6 +52,8 @@ void AIController::Start() {
       IsLevelCompleted = false;
       _waitingObstacle = false;
     });
+  // Room for the points of a level, so that completing one in a race allocates nothing.
+  _completedDecisionPoints.reserve(32);
   ComputeMistakeRates();
   // Each knock-down makes the AI more careful until the stage is done.
   _failSub = onStageFailed.Subscribe([this](StageScript*) {
@@ -131,13 +133,37 @@ engine::Routine AIController::WaitObstacle() {
     co_return;
   }
   if (IsDown()) co_return;
-  bool swing = IsSwingHere();
-  if (swing) co_await engine::Until([this] { return SwingReady(); });
+  if (IsSwingHere()) {
+    co_await engine::Until([this] { return SwingReady(); });
+    // A swing is a tap at a moment that comes round once a swing: the AI watches each pass of
+    // the swing through its moment and takes it, or lets it go by and waits for the next one.
+    // Judged frame by frame, as at other points, the short moment and the per-frame attention of
+    // a weak AI kept it standing for many swings.
+    bool wasInWindow = false;
+    for (;;) {
+      AiDecisionPoint* at = _currentDecisionPoint.Get();
+      if (!at) co_return;
+      // A stage without a moving swing, or a point without intervals, has no moment to wait for.
+      if (at->CurrentTime() == AiDecisionPoint::kNoAnimation || at->properTimeIntervalToMove.empty()) break;
+      bool inWindow = at->IsCurrentTimeInWindow(AnimForwardOfModel(), _aiWillMakeMistake);
+      if (inWindow && !wasInWindow && engine::Random::Range(0.0f, 1.0f) < SwingPassChance(GamePlayManager::AiPower()))
+        break;
+      wasInWindow = inWindow;
+      co_await engine::NextFrame();
+    }
+    if (IsDown()) co_return;
+    JumpToSwing();
+    CompleteDecisionPoint();
+    co_return;
+  }
   bool instantly = !point->actorCanWaitHere;
   while (CheckDecisionPoint(instantly)) co_await engine::NextFrame();
   if (IsDown()) co_return;
-  if (swing) JumpToSwing();
   CompleteDecisionPoint();
+}
+
+float AIController::SwingPassChance(int power) {
+  return std::clamp(0.6f + 0.4f * static_cast<float>(power) / 100.0f, 0.0f, 1.0f);
 }
 
 engine::Routine AIController::WaitObstacleFormerMethod() {

@@ -42,6 +42,9 @@ class AIController : public ActorControllerBase {
   /// True while the time at the current point is not yet proper ("not yet").
   bool CheckDecisionPoint(bool instantly) const;
   engine::Routine WaitObstacle();
+  /// The chance that an AI of `power` takes a pass of the swing through its moment to jump or let
+  /// go (it waits for the next pass otherwise).
+  static float SwingPassChance(int power);
   engine::Routine WaitObstacleFormerMethod();
   void Respawn() override;
   void SetOpacity(float value) override;

@@ -57,6 +57,11 @@ AiDecisionPoint* AiDecisionPoint::For(engine::GameObject& object) {
   return &object.AddComponent<AiDecisionPoint>();
 }
 
+void AiDecisionPoint::AttachAll(const StageScript& stage) {
+  for (const engine::Ref<engine::GameObject>& box : stage.GetAiDecisionPoints())
+    if (engine::GameObject* object = box.Get()) For(*object);
+}
+
 float AiDecisionPoint::CurrentTime() const { return _stage ? _stage->GetCurrentAnimTime() : kNoAnimation; }
 
 int AiDecisionPoint::GetClosestTimeIntervalIndex() const {
@@ -96,14 +101,30 @@ bool AiDecisionPoint::IsCurrentTimeProper(float characterForwardSpeed, bool inst
                             mistakeRate, engine::Time::DeltaTime());
 }
 
+bool AiDecisionPoint::IsCurrentTimeInWindow(float characterForwardSpeed, bool makeMistake) const {
+  float t = CurrentTime();
+  int index = ClosestIntervalIndex(properTimeIntervalToMove, t);
+  if (t == kNoAnimation || index < 0) return true;
+  return InTimeWindow(properTimeIntervalToMove[static_cast<size_t>(index)], t, characterForwardSpeed, makeMistake,
+                      GamePlayManager::AiPower());
+}
+
 bool AiDecisionPoint::IsTimeProper(engine::Vec2 interval, float t, float f, bool makeMistake, bool instantly,
                                    int power, float mathPower) {
-  Window w = Measure(interval, t, f);
-  if (instantly) return w.d < w.h;
+  if (instantly) {
+    Window w = Measure(interval, t, f);
+    return w.d < w.h;
+  }
   float p = static_cast<float>(power);
   float full = std::pow(100.0f, mathPower);
   bool attentive = engine::Random::Range(0.0f, full) < full / 50.0f + std::pow(p, mathPower);
   if (!attentive) return false;
+  return InTimeWindow(interval, t, f, makeMistake, power);
+}
+
+bool AiDecisionPoint::InTimeWindow(engine::Vec2 interval, float t, float f, bool makeMistake, int power) {
+  Window w = Measure(interval, t, f);
+  float p = static_cast<float>(power);
   if (!makeMistake) return w.d < w.h * (0.9f + 0.1f * p / 100.0f);
   // A mistake goes just outside the safe window, too early or too late.
   float g = 0.1f + 0.35f * (1.0f - p / 100.0f);

@@ -31,12 +31,18 @@ class AiDecisionPoint : public engine::Component {
   /// The point on `object`, created from its authored marker on first use; null when the object
   /// is no decision point.
   static AiDecisionPoint* For(engine::GameObject& object);
+  /// Gives every decision point of `stage` its component now (a level being built), so that no
+  /// component is made in the middle of a race.
+  static void AttachAll(const StageScript& stage);
 
   StageScript* GetStage() const { return _stage; }
   /// Current system: the racer's forward value `f` shifts the interval slightly later.
   bool IsCurrentTimeProper(float characterForwardSpeed, bool makeMistake, bool instantly) const;
   /// Former system: a per-frame chance that peaks at the interval's centre.
   bool IsCurrentTimeProper(float characterForwardSpeed, bool instantly, float mistakeRate) const;
+  /// Whether the current time lies in the window the AI goes in: inside the interval, or for a
+  /// mistake just outside it (the judgement of the current system without its attention draw).
+  bool IsCurrentTimeInWindow(float characterForwardSpeed, bool makeMistake) const;
   /// The interval holding the current time, else the nearest one (earlier wins ties); -1 if none.
   int GetClosestTimeIntervalIndex() const;
 
@@ -49,6 +55,8 @@ class AiDecisionPoint : public engine::Component {
   /// Current system for time `t`, AI power `power` and exponent `mathPower`.
   static bool IsTimeProper(engine::Vec2 interval, float t, float f, bool makeMistake, bool instantly, int power,
                            float mathPower);
+  /// The current system's window for `t`, without the attention draw.
+  static bool InTimeWindow(engine::Vec2 interval, float t, float f, bool makeMistake, int power);
   /// Former system for time `t` and frame time `dt`.
   static bool IsTimeProperFormer(engine::Vec2 interval, float t, float f, bool instantly, float mistakeRate, float dt);
 

@@ -93,13 +93,18 @@ float CameraBoom::ClearDistance(engine::Vec3 pivot, engine::Vec3 direction, floa
                                   up * -castRadius};
   float clear = length;
   float reach = length + clearance;
+  // One sweep of the whole bundle first: most frames nothing lies near the line, and then no ray
+  // of it could hit anything either.
+  const uint32_t near = world->LayersAlong(pivot, direction, reach, castRadius, kSolidLayers | kObstacleLayers,
+                                           engine::QueryTriggers::Ignore);
+  if (!near) return clear;
   for (const engine::Vec3& offset : offsets) {
     engine::Vec3 from = pivot + offset;
     // See-through scenery (a wall the player climbs behind) does not stop the camera; what lies
     // beyond it still may.
     float travelled = 0.0f;
     engine::RaycastHit hit;
-    for (int pass = 0; pass < 3; ++pass) {
+    for (int pass = 0; pass < 3 && (near & kSolidLayers); ++pass) {
       if (!world->Raycast(from, direction, hit, reach - travelled, kSolidLayers, engine::QueryTriggers::Ignore)) break;
       if (!SeeThrough(hit)) {
         clear = std::min(clear, std::max(minDistance, travelled + hit.distance - clearance));
@@ -108,7 +113,8 @@ float CameraBoom::ClearDistance(engine::Vec3 pivot, engine::Vec3 direction, floa
       travelled += hit.distance + 0.01f;
       from = from + direction * (hit.distance + 0.01f);
     }
-    if (world->Raycast(pivot + offset, direction, hit, reach, kObstacleLayers, engine::QueryTriggers::Ignore) &&
+    if ((near & kObstacleLayers) &&
+        world->Raycast(pivot + offset, direction, hit, reach, kObstacleLayers, engine::QueryTriggers::Ignore) &&
         hit.gameObject)
       FadeObjectOf(*hit.gameObject);
   }
@@ -213,6 +219,13 @@ void CameraBoom::Reset() {
 
 int CameraBoom::FadedCount() const {
   return static_cast<int>(std::count_if(faded_.begin(), faded_.end(), [](const Faded& f) { return f.renderer.Get(); }));
+}
+
+void CameraBoom::Awake() {
+  // Room made up front, so that the first obstacles to cross the line allocate no more than
+  // their see-through materials.
+  variants_.reserve(kMaxVariants);
+  scratch_.reserve(16);
 }
 
 void CameraBoom::OnDisable() { Reset(); }

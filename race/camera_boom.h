@@ -59,6 +59,7 @@ class CameraBoom : public engine::Component {
   /// Obstacles see-through now (tests and traces).
   int FadedCount() const;
 
+  void Awake() override;
   void OnDisable() override;
 
  private:

@@ -20,6 +20,7 @@
 #include "levels/stage_script.h"
 #include "race/actor_controller_base.h"
 #include "race/ai_controller.h"
+#include "race/ai_decision_point.h"
 #include "race/anim_controller.h"
 #include "race/bonus_racers.h"
 #include "race/camera_boom.h"
@@ -105,7 +106,12 @@ void GamePlayManager::InitializeLevel(int stageIndex, LevelPtr levelData) {
   }
   bool bonus = SeasonManager::Instance().ShouldGoBonusLevel();
   LevelManager* levels = LevelManager::Instance.Get();
-  if (levels) levels->CreateLevel(levelData, bonus);
+  if (levels) {
+    levels->CreateLevel(levelData, bonus);
+    // The AI's decision points come with the level rather than on an AI's first contact.
+    for (const engine::Ref<StageScript>& stage : levels->GetAllStages())
+      if (StageScript* placed = stage.Get()) AI::AiDecisionPoint::AttachAll(*placed);
+  }
   if (engine::Component* crowd = bonusLevelCharactersController.Get()) crowd->Owner().SetActive(bonus);
   if (bonus) {
     PrepareActorsForBonusLevel();

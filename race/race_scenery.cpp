@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/level.h"
+#include "engine/app/engine.h"
 #include "engine/render/material.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/primitives.h"
@@ -80,6 +81,9 @@ void RaceScenery::Update() {
     initialized_ = race->onLevelInitialized.Subscribe([this](LevelPtr level) { Arrange(level ? level->levelId : 0); });
     Arrange(0);
   }
+  // The balloons' sway is a function of the time alone and nothing but the picture reads it, so
+  // frames nobody sees (headless runs, undrawn frames of a screenshot run) leave them be.
+  if (const engine::Engine* e = engine::Engine::Current(); e && !e->FrameSeen()) return;
   float t = engine::Time::GameTime();
   for (const Balloon& balloon : balloons_) {
     engine::GameObject* object = balloon.object.Get();

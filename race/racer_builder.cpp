@@ -42,8 +42,11 @@ constexpr float kBodyHeight = 1.6f;
 constexpr float kBodyRadius = 0.25f;
 constexpr float kPelvisHeight = 0.9f;
 // The racer's own body: kinematic while the track carries it, thrown by the swing's jumps. Light,
-// so that the swing's forces (tuned with the swing stage) make a jump of about a metre.
+// so that the swing's forces (tuned with the swing stage) lift it about a metre and a half; its
+// drag takes the jump's forward speed off again within a few metres, so a jump that catches no
+// swing drops into the gap instead of sailing on to the far deck (docs/moves.md).
 constexpr float kRacerMass = 0.05f;
+constexpr float kRacerDrag = 3.0f;
 // The swing's grip (a catch zone over the head, where the hands reach) and feet: spheres on the
 // model, parts of the racer's body, switched on only while the swing is in charge.
 constexpr float kGripHeight = 1.55f;
@@ -190,6 +193,7 @@ ActorControllerBase& BuildRacer(engine::Scene& scene, const RacerDefinition& def
   auto& body = root.AddComponent<engine::Rigidbody>();
   body.SetKinematic(true);
   body.SetMass(kRacerMass);
+  body.SetDrag(kRacerDrag);
   body.SetConstraints(engine::kFreezeRotation);
   racer->actorSpeed = def.actorSpeed;
   racer->playerData.name = def.name;

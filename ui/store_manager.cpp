@@ -175,7 +175,7 @@ void StoreManager::PurchaseItem(StoreItemScript& tile) {
     // Gold, the token and the item in use reach the file together or not at all.
     engine::PrefsBatch batch;
     if (GameManager* game = Game()) game->SetGoldCount(game->GoldCount() - tile.price);
-    const std::string key = PlayerPrefKeys::PurchasedStoreItems(tile.itemType);
+    const std::string& key = PlayerPrefKeys::PurchasedStoreItems(tile.itemType);
     engine::Prefs::SetString(key, PlayerPrefKeys::WithPurchasedItem(engine::Prefs::GetString(key), tile.itemId));
     if (buyButton) buyButton->Owner().SetActive(false);
     UseItem(tile);

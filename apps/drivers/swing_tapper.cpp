@@ -1,5 +1,7 @@
 #include "drivers/swing_tapper.h"
 
+#include <algorithm>
+
 #include "engine/core/random.h"
 #include "levels/stage_script.h"
 #include "levels/swing_motion.h"
@@ -28,10 +30,12 @@ bool SwingTapper::ShouldTap(const ActorControllerBase& player) {
     shift_ = engine::Random::Range(0.0f, 1.0f) < mistakeChance_ ? engine::Random::Range(-0.35f, 0.35f) : 0.0f;
   }
   float p = motion->GetSwingPosition();
-  bool rising = last_ >= 0.0f && p > last_;
+  const float last = last_;
+  bool rising = last >= 0.0f && p > last;
   last_ = p;
   if (swing->swingState == Anims::SwingState::Waiting)
-    return rising && p >= kJumpFrom + shift_ && p <= kJumpTo + shift_;
-  if (swing->swingState == Anims::SwingState::OnSwing) return p >= kReleaseFrom + shift_;
+    return last >= 0.0f && !rising && p >= kJumpFrom + shift_ && p <= kJumpTo + shift_;
+  if (swing->swingState == Anims::SwingState::OnSwing)
+    return (rising && p >= std::min(kReleaseFrom + shift_, kReleaseLatest)) || p >= kReleaseLatest;
   return false;
 }

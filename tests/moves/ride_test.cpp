@@ -12,8 +12,10 @@
 #include "engine/core/assets.h"
 #include "characters/character_library.h"
 #include "characters/character_model.h"
+#include "engine/physics/box_collider.h"
 #include "engine/physics/character_joint.h"
 #include "engine/physics/collision.h"
+#include "engine/physics/sphere_collider.h"
 #include "levels/physics_simulation.h"
 #include "levels/stage_marker.h"
 #include "levels/stage_tags.h"
@@ -526,9 +528,69 @@ TEST_F(SwingTest, AJumpThatDropsBelowItsTakeOffHeightFailsTheRacerWithoutARagdol
   EXPECT_EQ(swing_->swingState, Anims::SwingState::Falling);
   EXPECT_FALSE(racer_->IsActive);
   EXPECT_FALSE(Switcher(*racer_).isRagdollActive);
+  // Touching a deck at take-off height on the way down is no landing for a racer that failed.
+  engine::GameObject& deck = Create("Deck");
+  deck.SetTag(std::string(Tags::Ground));
+  racer_->GetTransform().SetPosition({p.x, swing_->SafePosition(), p.z});
+  swing_->OnCollisionEnter(Touch(deck));
+  EXPECT_NE(swing_->swingState, Anims::SwingState::Grounded);
+  Step(2);
+  EXPECT_EQ(Switcher(*racer_).currentMoveType, MoveType::swing) << "a failed racer is not handed to the run";
   StepSeconds(0.7f);
   EXPECT_EQ(swing_->swingState, Anims::SwingState::Waiting);
   EXPECT_FALSE(swing_->isReady);
+}
+
+TEST_F(SwingTest, InFlightAJumpMeetingNoBarDropsIntoTheGapAndOneMeetingTheBarCatchesIt) {
+  // The swing stage's layout under real physics: the racer at the take-off edge, the far deck
+  // 7 m on (a "Ground" box), and a bar either where the jump's arc passes or far out of reach
+  // (the swing at the far end of its arc: a mistimed tap).
+  engine::GameObject& far = Create("Far Deck");
+  far.SetTag(std::string(Tags::Ground));
+  far.GetTransform().SetPosition({0, -0.3f, 10});
+  far.AddComponent<engine::BoxCollider>().SetSize({4, 0.6f, 6});
+  engine::GameObject& bar = Create("Swing Bar");
+  bar.SetTag(std::string(Tags::Swing));
+  bar.AddComponent<engine::SphereCollider>().SetRadius(0.15f);
+  struct Case {
+    const char* name;
+    Vec3 bar;
+    bool caught;
+  };
+  for (Case c : {Case{"timed: the bar in the arc", {0, 2.8f, 2.1f}, true},
+                 Case{"mistimed: the bar far out", {0, 3.2f, 12.7f}, false}}) {
+    SCOPED_TRACE(c.name);
+    swing_->StartAnim();
+    racer_->GetTransform().SetPosition({0, 0, 0});
+    bar.GetTransform().SetPosition(c.bar);
+    Step(1);
+    ASSERT_TRUE(racer_->IsActive);
+    swing_->Jump();
+    float farthest = 0.0f, lowest = 0.0f;
+    bool landed = false;
+    // Until the catch, or on from the miss for as long as the failed racer falls before its
+    // respawn (which comes 1 s after the knock-down).
+    int after = 0;
+    for (int i = 0; i < 150 && swing_->swingState != Anims::SwingState::OnSwing && after < 50; ++i) {
+      Step(1);
+      Vec3 at = racer_->GetTransform().Position();
+      farthest = std::max(farthest, at.z);
+      lowest = std::min(lowest, at.y);
+      landed = landed || swing_->swingState == Anims::SwingState::Grounded;
+      if (swing_->Failed()) ++after;
+    }
+    EXPECT_FALSE(landed);
+    if (c.caught) {
+      EXPECT_EQ(swing_->swingState, Anims::SwingState::OnSwing);
+      EXPECT_TRUE(racer_->IsActive);
+      continue;
+    }
+    ASSERT_TRUE(swing_->Failed()) << "the missed jump failed the racer";
+    EXPECT_FALSE(racer_->IsActive);
+    EXPECT_LT(farthest, 6.0f) << "the flight stops well short of the far deck";
+    EXPECT_LT(lowest, -1.0f) << "the racer falls on into the gap";
+    EXPECT_EQ(Switcher(*racer_).currentMoveType, MoveType::swing);
+  }
 }
 
 /// A swing held at one place of its arc, for the hanging pose to follow.

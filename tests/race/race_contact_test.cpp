@@ -11,10 +11,12 @@
 
 #include "core/firebase_controller.h"
 #include "core/game_scene.h"
+#include "core/level.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/collision.h"
 #include "engine/physics/physics_world.h"
 #include "engine/physics/rigidbody.h"
+#include "engine/time/time.h"
 #include "engine/render/platform.h"
 #include "engine/store/key_value_store.h"
 #include "core/game_manager.h"
@@ -22,7 +24,9 @@
 #include "obstacles/animation_script.h"
 #include "levels/level_manager.h"
 #include "levels/stage_script.h"
+#include "levels/level_data.h"
 #include "levels/stage_tags.h"
+#include "moves/swing_anim.h"
 #include "race/ai_controller.h"
 #include "race/ai_decision_point.h"
 #include "race/anim_controller.h"
@@ -86,9 +90,9 @@ class RaceContactTest : public testsupport::SceneTest {
     FirebaseController::RestoreInitialValues();
   }
 
-  /// Builds the test level and starts the race with one AI racer (lanes ±1).
-  AIController& StartRace() {
-    race_->InitializeLevel(0, nullptr);
+  /// Builds the test level (or `level`) and starts the race with one AI racer (lanes ±1).
+  AIController& StartRace(LevelPtr level = nullptr) {
+    race_->InitializeLevel(0, std::move(level));
     race_->SetOpponentCount(1);
     AIController* ai = nullptr;
     for (const auto& ref : race_->actors)
@@ -136,6 +140,10 @@ class RaceContactTest : public testsupport::SceneTest {
     for (StageMarker* marker : markers)
       for (auto& [name, values] : marker->values)
         if (name == "properTimeIntervalToMove") values = {-1.0f, 1.0f};
+    // The points took their intervals from the markers when the level was built.
+    std::vector<AI::AiDecisionPoint*> points;
+    levels.Owner().GetComponentsInChildren<AI::AiDecisionPoint>(points, true);
+    for (AI::AiDecisionPoint* point : points) point->properTimeIntervalToMove = {{-1.0f, 1.0f}};
   }
 
   /// Steps until `done` or `seconds` of game time have passed; true when done.
@@ -272,6 +280,37 @@ TEST_F(RaceContactTest, AHammerSwingingIntoARacerThatStandsStillKnocksItDown) {
   // ... then let go: it comes down through the middle of the track within one pass.
   hammer.StartAnimation();
   EXPECT_TRUE(StepUntil(3.0f, [&] { return failures > 0; })) << "the hammer swept through a racer at rest";
+}
+
+// The authored swing gap: an AI of the default power (10) that draws no mistakes stops at the edge,
+// jumps in a pass of the swing through its moment, catches the bar, lets go over the far deck and
+// lands on it, without standing there for swing after swing.
+TEST_F(RaceContactTest, ADefaultPowerAiCatchesTheSwingAndLandsOnTheFarDeck) {
+  engine::Random::InitState(14);
+  AIController::DefaultAiMistakeRate = 0.0f;
+  AIController::MinAiMistakeRate = 0.0f;
+  GamePlayManager::SetAiPower(10);
+  auto level = std::make_shared<Level>();
+  level->levelId = 7;
+  level->obstacleIds = {9};
+  GameManager::Instance->levelData = std::make_shared<LevelData>();  // a level of the catalogue's kind
+  AIController& ai = StartRace(level);
+  int failures = 0;
+  engine::Subscription failed = ai.onStageFailed.Subscribe([&](StageScript*) { ++failures; });
+  Anims::SwingAnim* swing = nullptr;
+  for (const auto& ref : ai.SelectedCharacter()->animController->anims)
+    if (auto* s = dynamic_cast<Anims::SwingAnim*>(ref.Get())) swing = s;
+  ASSERT_NE(swing, nullptr);
+  ASSERT_TRUE(StepUntil(30.0f, [&] { return swing->isReady; })) << "the AI never stood at the swing";
+  float readyAt = engine::Time::GameTime();
+  ASSERT_TRUE(StepUntil(30.0f, [&] { return swing->swingState != Anims::SwingState::Waiting; }));
+  // The swing comes round every 3 s; the AI takes about two passes in three.
+  EXPECT_LT(engine::Time::GameTime() - readyAt, 9.5f) << "the AI let more than three passes go by";
+  ASSERT_TRUE(StepUntil(2.0f, [&] { return swing->swingState != Anims::SwingState::Jumping; }));
+  EXPECT_EQ(swing->swingState, Anims::SwingState::OnSwing) << "the AI jumped outside the moment that catches";
+  ASSERT_TRUE(StepUntil(20.0f, [&] { return ai.CurrentStageIndex >= 2 || failures > 0; }));
+  EXPECT_EQ(failures, 0);
+  EXPECT_EQ(ai.CurrentStageIndex, 2) << "the AI is past the swing gap, on the finish";
 }
 
 // The game as the race executable assembles it (its platform set-up, start-up, race scene,

@@ -98,6 +98,10 @@ bool PhysicsWorld::Raycast(Vec3 origin, Vec3 direction, RaycastHit& hit, float m
 bool PhysicsWorld::Raycast(Vec3 origin, Vec3 direction, float maxDistance, uint32_t layerMask, QueryTriggers triggers) {
   return impl_->Raycast(origin, direction, nullptr, maxDistance, layerMask, triggers);
 }
+uint32_t PhysicsWorld::LayersAlong(Vec3 origin, Vec3 direction, float maxDistance, float radius, uint32_t layerMask,
+                                   QueryTriggers triggers) {
+  return impl_->LayersAlong(origin, direction, maxDistance, radius, layerMask, triggers);
+}
 
 int PhysicsWorld::BodyCount() const { return impl_->World().getNumCollisionObjects(); }
 int PhysicsWorld::ColliderCount() const { return impl_->ColliderCount(); }

@@ -115,7 +115,60 @@ class RayWalk final : public btBroadphaseRayCallback {
   RayFilter& filter_;
 };
 
+// The broadphase walk of a cube swept along a segment: collects the layers of the colliders a ray
+// with the same choices could hit whose bounds the cube touches, without testing any shape.
+class SweepLayers final : public btBroadphaseRayCallback {
+ public:
+  SweepLayers(const btVector3& from, const btVector3& to, uint32_t mask, bool triggers)
+      : mask_(mask), triggers_(triggers) {
+    btVector3 dir = (to - from).normalized();
+    for (int i = 0; i < 3; ++i) {
+      m_rayDirectionInverse[i] = dir[i] == 0.0f ? btScalar(BT_LARGE_FLOAT) : 1.0f / dir[i];
+      m_signs[i] = m_rayDirectionInverse[i] < 0.0f;
+    }
+    m_lambda_max = dir.dot(to - from);
+  }
+
+  bool process(const btBroadphaseProxy* proxy) override {
+    auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+    auto* slot = static_cast<const BodySlot*>(object->getUserPointer());
+    // The same bodies as RayFilter::needsCollision lets through.
+    if (!slot || !slot->Solid() || (!triggers_ && slot->kind == BodyKind::Trigger)) return true;
+    for (const auto* part : slot->parts) layers |= mask_ & (1u << (part->collider->Owner().Layer() & 31));
+    return true;
+  }
+
+  uint32_t layers = 0;
+
+ private:
+  uint32_t mask_;
+  bool triggers_;
+};
+
 }  // namespace
+
+uint32_t PhysicsWorld::Impl::LayersAlong(Vec3 origin, Vec3 direction, float maxDistance, float radius, uint32_t mask,
+                                         QueryTriggers triggers) {
+  Vec3 dir = direction.Normalized();
+  if (dir == Vec3{} || !physics_internal::Finite(origin) || std::isnan(maxDistance) || maxDistance <= 0 ||
+      !std::isfinite(radius))
+    return 0;
+  Flush();
+  CheckRayLayers();
+  float length = std::min(maxDistance, kMaxRayLength);
+  btVector3 from = physics_internal::ToBt(origin);
+  btVector3 to = physics_internal::ToBt(origin + dir * length);
+  bool withTriggers = triggers == QueryTriggers::Collide ||
+                      (triggers == QueryTriggers::UseGlobal && settings.queriesHitTriggers);
+  // A centimetre more than asked, so that the slab tests' rounding never leaves out a box that
+  // one of the rays inside the cube would reach.
+  float half = std::max(radius, 0.0f) + 0.01f;
+  SweepLayers sweep(from, to, mask, withTriggers);
+  broadphase_->SetRayMask(mask);
+  broadphase_->rayTest(from, to, sweep, btVector3(-half, -half, -half), btVector3(half, half, half));
+  broadphase_->SetRayMask(~0u);
+  return sweep.layers;
+}
 
 bool PhysicsWorld::Impl::Raycast(Vec3 origin, Vec3 direction, RaycastHit* hit, float maxDistance, uint32_t mask,
                                  QueryTriggers triggers) {

@@ -37,6 +37,8 @@ class PhysicsWorld::Impl {
 
   void Simulate(float step);
   bool Raycast(Vec3 origin, Vec3 direction, RaycastHit* hit, float maxDistance, uint32_t mask, QueryTriggers triggers);
+  uint32_t LayersAlong(Vec3 origin, Vec3 direction, float maxDistance, float radius, uint32_t mask,
+                       QueryTriggers triggers);
   /// Builds what changed since the last step (bodies, shapes, joints).
   void Flush();
 

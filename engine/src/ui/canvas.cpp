@@ -22,6 +22,7 @@ Canvas::Canvas() : root_(std::make_unique<Element>(this, nullptr, "Canvas")) {
   root_->rect_ = RectTransform::Stretch();
   draw_.vertices.reserve(1024);
   draw_.batches.reserve(64);
+  branches_.reserve(kMaxBranches);
 }
 
 Canvas::~Canvas() {
@@ -73,11 +74,65 @@ void Canvas::ComputeScale() {
   scale_ = std::exp2(logW + (logH - logW) * match_);
 }
 
+void Canvas::BranchChanged(Element& e) {
+  if (dirty_ || e.branchMark_ == pass_) return;
+  if (!e.parent_ || branches_.size() >= kMaxBranches) {
+    dirty_ = true;
+    return;
+  }
+  e.branchMark_ = pass_;
+  branches_.push_back(&e);
+}
+
+bool Canvas::LayoutBranches() {
+  // Each changed element is placed again from what the last layout left on its parent, which is
+  // what a whole layout would hand it: nothing else reads the element's place, unless a layout
+  // group above it does.
+  for (Element* e : branches_)
+    for (const Element* a = e->parent_; a; a = a->parent_) {
+      if (a->branchMark_ == pass_) break;  // an ancestor's branch is placed anyway
+      for (const auto& b : a->behaviours_)
+        if (b->ReadsChildren()) return false;
+    }
+  for (Element* e : branches_) {
+    // Skipped when a whole layout would not reach it: an inactive element or ancestor, a hidden
+    // panel above it, or a changed ancestor whose branch holds it.
+    bool reached = e->active_;
+    for (const Element* a = e->parent_; a && reached; a = a->parent_)
+      reached = a->active_ && a->branchMark_ != pass_ && !(a->alpha_ <= 0.0f && !a->interactable_ && !a->blocks_);
+    if (!reached) continue;
+    const Element& p = *e->parent_;
+    Rect clip = p.clip_;
+    bool clipped = p.clipped_;
+    if (p.clipsChildren_) {
+      clip = p.clipped_ ? p.clip_.Intersect(p.screenRect_) : p.screenRect_;
+      clipped = true;
+    }
+    Layout(*e, p.layoutRect_, false, p.alpha_, p.interactable_, p.blocks_, clipped, clip);
+  }
+  return true;
+}
+
 bool Canvas::UpdateLayout() {
   const ScreenInfo& screen = Screen::Info();
   Rect safe{screen.safeArea.x, screen.safeArea.y, screen.safeArea.width, screen.safeArea.height};
   if (layingOut_) return false;  // an element asked for its rectangle while the tree is placed
-  if (!dirty_ && screen.width == screenW_ && screen.height == screenH_ && safe == safeArea_) return false;
+  const bool sameScreen = screen.width == screenW_ && screen.height == screenH_ && safe == safeArea_;
+  if (!dirty_ && sameScreen && branches_.empty()) return false;
+  if (!dirty_ && sameScreen) {
+    layingOut_ = true;
+    bool placed = LayoutBranches();
+    layingOut_ = false;
+    if (placed) {
+      branches_.clear();
+      ++pass_;
+      meshDirty_ = true;
+      ++layouts_;
+      return true;
+    }
+  }
+  branches_.clear();
+  ++pass_;
   screenW_ = screen.width;
   screenH_ = screen.height;
   safeArea_ = safe;
@@ -89,6 +144,7 @@ bool Canvas::UpdateLayout() {
   dirty_ = false;
   meshDirty_ = true;
   ++layouts_;
+  ++wholeLayouts_;
   return true;
 }
 

@@ -56,7 +56,7 @@ Element::~Element() {
 
 Element& Element::AddChild(std::string name) {
   children_.push_back(std::make_unique<Element>(canvas_, this, std::move(name)));
-  Invalidate();
+  InvalidateTree();
   return *children_.back();
 }
 
@@ -81,7 +81,7 @@ void Element::RemoveChild(Element& child) {
   auto it = std::find_if(children_.begin(), children_.end(), [&](const auto& c) { return c.get() == &child; });
   if (it == children_.end()) return;
   children_.erase(it);
-  Invalidate();
+  InvalidateTree();
 }
 
 void Element::SetChildIndex(Element& child, size_t index) {
@@ -94,12 +94,12 @@ void Element::SetChildIndex(Element& child, size_t index) {
     std::rotate(it, it + 1, children_.begin() + static_cast<std::ptrdiff_t>(to) + 1);
   else
     std::rotate(children_.begin() + static_cast<std::ptrdiff_t>(to), it, it + 1);
-  Invalidate();
+  InvalidateTree();
 }
 
 void Element::RemoveAllChildren() {
   children_.clear();
-  Invalidate();
+  InvalidateTree();
 }
 
 void Element::SetTransform(const RectTransform& rect) {
@@ -224,6 +224,10 @@ void Element::Attach(std::unique_ptr<UiBehaviour> behaviour) {
 }
 
 void Element::Invalidate() {
+  if (canvas_) canvas_->BranchChanged(*this);
+}
+
+void Element::InvalidateTree() {
   if (canvas_) canvas_->MarkDirty();
 }
 

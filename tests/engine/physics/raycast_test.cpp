@@ -234,4 +234,74 @@ TEST_F(PhysicsTest, MeshColliderWithoutAMeshWarnsAndCollidesWithNothing) {
   EXPECT_EQ(hit.rigidbody, body.GetComponent<engine::Rigidbody>());
 }
 
+// A line of boxes along z beside and across a sight line from (0, 1, 0) towards +z, 10 m long.
+TEST_F(PhysicsTest, SweptCubeReportsTheLayersOfWhatItPassesNear) {
+  auto box = [this](const char* name, Vec3 position, Vec3 size, int layer, bool trigger = false) {
+    engine::GameObject& o = Create(name);
+    o.GetTransform().SetPosition(position);
+    engine::BoxCollider& collider = o.AddComponent<engine::BoxCollider>();
+    collider.SetSize(size);
+    collider.SetTrigger(trigger);
+    o.SetLayer(layer);
+  };
+  box("beside", {0.8f, 1, 4}, {0.2f, 0.2f, 0.2f}, 3);    // 0.7 m from the line
+  box("grazing", {0, 1.35f, 6}, {0.2f, 0.2f, 0.2f}, 4);  // 0.25 m above it
+  box("mist", {0, 1, 2}, {1, 1, 1}, 5, true);            // a trigger on the line
+  box("beyond", {0, 1, 12}, {1, 1, 1}, 6);               // past the end
+  struct Case {
+    float radius;
+    uint32_t mask;
+    QueryTriggers triggers;
+    uint32_t expected;
+  };
+  const Case cases[] = {
+      {0.1f, engine::kAllLayers, QueryTriggers::Ignore, 0},
+      {0.1f, engine::kAllLayers, QueryTriggers::Collide, 1u << 5},
+      {0.3f, engine::kAllLayers, QueryTriggers::Ignore, 1u << 4},
+      {0.7f, engine::kAllLayers, QueryTriggers::Ignore, (1u << 3) | (1u << 4)},
+      {0.7f, 1u << 3, QueryTriggers::Ignore, 1u << 3},
+      {0.7f, 1u << 7, QueryTriggers::Collide, 0},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(World().LayersAlong({0, 1, 0}, {0, 0, 1}, 10.0f, c.radius, c.mask, c.triggers), c.expected)
+        << "radius " << c.radius << " mask " << c.mask;
+  EXPECT_EQ(World().LayersAlong({0, 1, 0}, {0, 0, 1}, 20.0f, 0.1f, engine::kAllLayers, QueryTriggers::Ignore), 1u << 6);
+  EXPECT_EQ(World().LayersAlong({0, 1, 0}, {0, 0, 0}, 20.0f, 5.0f), 0u);
+}
+
+// The promise callers rely on: a ray from anywhere inside the cube, along the sweep, hits
+// nothing on a layer the sweep left out. Seeded scenes of turned boxes and balls, random lines.
+TEST_F(PhysicsTest, NoRayInsideTheSweptCubeHitsALayerTheSweepLeftOut) {
+  uint32_t state = 12345;
+  auto next = [&state] {
+    state = state * 1664525u + 1013904223u;
+    return static_cast<float>(state >> 8) / static_cast<float>(1u << 24);
+  };
+  auto in = [&next](float low, float high) { return low + (high - low) * next(); };
+  for (int i = 0; i < 60; ++i) {
+    engine::GameObject& o = Create("part");
+    o.GetTransform().SetPosition({in(-10, 10), in(-3, 3), in(-10, 10)});
+    o.GetTransform().SetRotation(engine::Quat::Euler(in(0, 90), in(0, 90), in(0, 90)));
+    if (i % 3 == 0) o.AddComponent<engine::SphereCollider>().SetRadius(in(0.1f, 1.0f));
+    else o.AddComponent<engine::BoxCollider>().SetSize({in(0.1f, 3), in(0.1f, 3), in(0.1f, 3)});
+    o.SetLayer(3 + i % 5);
+  }
+  int hits = 0;
+  for (int line = 0; line < 400; ++line) {
+    Vec3 origin{in(-10, 10), in(-3, 3), in(-10, 10)};
+    Vec3 direction = Vec3{in(-1, 1), in(-1, 1), in(-1, 1)}.Normalized();
+    if (direction == Vec3{}) continue;
+    float length = in(0.5f, 8), radius = in(0, 0.5f);
+    uint32_t near = World().LayersAlong(origin, direction, length, radius, engine::kAllLayers, QueryTriggers::Ignore);
+    for (int ray = 0; ray < 6; ++ray) {
+      Vec3 offset{in(-radius, radius), in(-radius, radius), in(-radius, radius)};
+      RaycastHit hit;
+      if (!World().Raycast(origin + offset, direction, hit, length, engine::kAllLayers, QueryTriggers::Ignore)) continue;
+      ++hits;
+      EXPECT_TRUE(near & (1u << hit.gameObject->Layer())) << "line " << line << " ray " << ray;
+    }
+  }
+  EXPECT_GT(hits, 100);  // the scene is dense enough to test something
+}
+
 }  // namespace

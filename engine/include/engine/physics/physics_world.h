@@ -77,6 +77,14 @@ class PhysicsWorld final : public EngineSystem {
                uint32_t layerMask = kDefaultRaycastLayers, QueryTriggers triggers = QueryTriggers::UseGlobal);
   bool Raycast(Vec3 origin, Vec3 direction, float maxDistance = kInfinity,
                uint32_t layerMask = kDefaultRaycastLayers, QueryTriggers triggers = QueryTriggers::UseGlobal);
+  /// The layers (bits of layerMask) of the colliders whose broadphase bounds a cube of half-size
+  /// `radius` touches on its way along the ray: no shape is tested, so it costs about one ray.
+  /// Conservative: a ray cast with the same direction, distance, mask and trigger choice from
+  /// any origin within `radius` (per axis) of `origin` hits only colliders on the layers
+  /// returned, and nothing at all when it returns 0. For a bundle of parallel rays (a lens-wide
+  /// line of sight) that usually finds nothing, one call decides which casts are worth making.
+  uint32_t LayersAlong(Vec3 origin, Vec3 direction, float maxDistance, float radius,
+                       uint32_t layerMask = kDefaultRaycastLayers, QueryTriggers triggers = QueryTriggers::UseGlobal);
 
   /// Diagnostics: Bullet objects in the world, enabled colliders, joints in the world, steps run.
   int BodyCount() const;

@@ -39,6 +39,9 @@ class UiBehaviour {
   virtual bool ArrangeChildren(const Rect& /*rect*/) { return false; }
   /// Layout rules that size their own element to the children (before it is placed).
   virtual void FitOwner() {}
+  /// Whether the rules above read the children: a change anywhere below such an element lays
+  /// the whole canvas out again, where other changes lay out only the changed element's branch.
+  virtual bool ReadsChildren() const { return false; }
 
  protected:
   /// Called once the behaviour knows its element.

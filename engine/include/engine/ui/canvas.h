@@ -2,8 +2,10 @@
 // A screen canvas: the root of a tree of elements drawn over the 3D view. It is laid out in
 // reference units (1080 x 1920 by default) scaled to the real screen: the scale blends the width
 // and height ratios by matchWidthOrHeight (0 = width, 1 = height, logarithmically). Canvases draw
-// in order of sortingOrder (higher on top, and hit first); the whole tree is laid out again only
-// after something changed or the screen did.
+// in order of sortingOrder (higher on top, and hit first); the tree is laid out again only after
+// something changed or the screen did. A change to an element places only its own branch again
+// (a slider's fill moving every frame), unless a layout group above it reads its children or the
+// structure of the tree changed: then the whole tree is laid out.
 
 #include <vector>
 
@@ -31,10 +33,11 @@ class Canvas : public engine::Component {
   /// Screen pixels per canvas unit.
   float ScaleFactor() const { return scale_; }
 
+  /// The whole tree is laid out at the next layout.
   void MarkDirty() { dirty_ = true; }
   /// Only the look changed (a colour, a fill amount): the quads are rebuilt, the layout kept.
   void MarkMeshDirty() { meshDirty_ = true; }
-  bool Dirty() const { return dirty_; }
+  bool Dirty() const { return dirty_ || !branches_.empty(); }
   /// Lays the tree out again when it or the screen changed; returns whether it did.
   bool UpdateLayout();
   /// The quads of the whole tree, rebuilt when something changed.
@@ -49,11 +52,17 @@ class Canvas : public engine::Component {
   void OnEnable() override;
   void OnDisable() override;
 
-  /// Layouts run so far (for tests and benchmarks).
+  /// Layouts run so far, whole or of changed branches (for tests and benchmarks).
   uint64_t LayoutCount() const { return layouts_; }
+  /// Of those, the layouts of the whole tree.
+  uint64_t WholeLayoutCount() const { return wholeLayouts_; }
 
  private:
   friend class Element;
+  /// `e` changed in a way that needs only its own branch placed again.
+  void BranchChanged(Element& e);
+  /// Places the changed branches; false when the whole tree must be laid out instead.
+  bool LayoutBranches();
   void ComputeScale();
   void Layout(Element& e, const Rect& parentRect, bool placedByParent, float alpha, bool interactable, bool blocks,
               bool clipped, const Rect& clip);
@@ -72,6 +81,13 @@ class Canvas : public engine::Component {
   Rect safeArea_;
   UiDrawData draw_;
   uint64_t layouts_ = 0;
+  uint64_t wholeLayouts_ = 0;
+  // Elements changed since the last layout, each once (its mark is the current pass; a new pass
+  // forgets them all without touching them, so an element removed meanwhile is never read). A
+  // change past the room set aside lays out the whole tree rather than allocate.
+  static constexpr size_t kMaxBranches = 64;
+  std::vector<Element*> branches_;
+  uint64_t pass_ = 1;
   int registryIndex_ = -1;
 };
 

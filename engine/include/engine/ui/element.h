@@ -139,6 +139,9 @@ class Element {
   friend class Canvas;
   friend class CanvasLayout;
   void Attach(std::unique_ptr<UiBehaviour> behaviour);
+  /// The tree's structure changed (children added, removed or reordered): the whole canvas is
+  /// laid out again, and no changed element is remembered past its removal.
+  void InvalidateTree();
   void SetGraphic(std::unique_ptr<Graphic> graphic);
 
   Canvas* canvas_;
@@ -163,6 +166,7 @@ class Element {
   bool interactable_ = true;
   bool blocks_ = true;
   bool visible_ = true;  // active in hierarchy
+  uint64_t branchMark_ = 0;  // equal to the canvas' pass: in its list of changed branches
 };
 
 }  // namespace engine::ui

@@ -39,6 +39,7 @@ class LayoutGroup : public UiBehaviour {
 
   bool ArrangeChildren(const Rect& rect) override;
   void FitOwner() override;
+  bool ReadsChildren() const override { return true; }
 
  private:
   LayoutAxis axis_;
