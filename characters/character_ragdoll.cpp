@@ -6,6 +6,7 @@
 #include "engine/core/log.h"
 #include "engine/physics/box_collider.h"
 #include "engine/physics/character_joint.h"
+#include "engine/physics/physics_world.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/physics/sphere_collider.h"
 #include "engine/scene/scene.h"
@@ -222,5 +223,8 @@ CharacterRagdoll& AddCharacterRagdoll(CharacterModel& model, const CharacterDefi
     }
   }
   ragdoll.SetPhysics(false);
+  // Memory for the bodies and joints a knock-down switches on, so that it allocates nothing then.
+  if (engine::PhysicsWorld* world = engine::PhysicsWorld::Current())
+    world->ReserveMemory(CharacterRagdoll::kBodyCount, CharacterRagdoll::kBodyCount - 1);
   return ragdoll;
 }

@@ -76,12 +76,15 @@ float CameraBoom::SideRoom(engine::Vec3 track, engine::Vec3 right, float wanted)
 float CameraBoom::Tilt(engine::Vec3 focus, engine::Vec3 eye, engine::Quat rotation, float fov) const {
   engine::Vec3 v = rotation.Inverse() * (focus - eye);
   if (v.z <= 1e-3f) return 0.0f;
-  float halfTan = std::tan(0.5f * fov * engine::kDeg2Rad);
+  // The band's pitches change only with the lens (a stage's field of view, eased in and then held).
+  if (!(fov == band_.fov && bandLow == band_.low && bandHigh == band_.high)) {
+    float halfTan = std::tan(0.5f * fov * engine::kDeg2Rad);
+    band_ = {fov, bandLow, bandHigh, std::atan((bandLow - 0.5f) * 2.0f * halfTan) * engine::kRad2Deg,
+             std::atan((bandHigh - 0.5f) * 2.0f * halfTan) * engine::kRad2Deg};
+  }
   float angle = std::atan2(v.y, v.z) * engine::kRad2Deg;
-  float low = std::atan((bandLow - 0.5f) * 2.0f * halfTan) * engine::kRad2Deg;
-  float high = std::atan((bandHigh - 0.5f) * 2.0f * halfTan) * engine::kRad2Deg;
   // Above the band: look up (a negative pitch); below it: look down.
-  return std::clamp(angle, low, high) - angle;
+  return std::clamp(angle, band_.lowPitch, band_.highPitch) - angle;
 }
 
 float CameraBoom::ClearDistance(engine::Vec3 pivot, engine::Vec3 direction, float length, engine::Vec3 right,
@@ -142,6 +145,7 @@ void CameraBoom::Fade(engine::MeshRenderer& renderer) {
   if (!original || original->Transparent()) return;  // already see-through (a transparency point's)
   for (Faded& f : faded_) {
     if (f.renderer) continue;
+    if (!f.original) ++fading_;  // an empty slot, not one whose renderer is gone
     f.renderer = &renderer;
     f.original = original;
     f.faded = FadedVariant(original);
@@ -152,10 +156,13 @@ void CameraBoom::Fade(engine::MeshRenderer& renderer) {
 }
 
 void CameraBoom::AgeFades(float dt) {
+  if (fading_ == 0) return;  // most frames nothing is faded
   for (Faded& f : faded_) {
+    if (!f.original) continue;  // empty
     engine::MeshRenderer* renderer = f.renderer.Get();
     if (!renderer) {
       f = Faded{};
+      --fading_;
       continue;
     }
     f.hold -= dt;
@@ -163,6 +170,7 @@ void CameraBoom::AgeFades(float dt) {
     // Someone else may have swapped the material meanwhile; theirs stays.
     if (renderer->SharedMaterial() == f.faded) renderer->SetSharedMaterial(f.original);
     f = Faded{};
+    --fading_;
   }
 }
 

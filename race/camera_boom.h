@@ -93,11 +93,19 @@ class CameraBoom : public engine::Component {
     float seconds = 0.0f, time = 0.0f;
   };
 
+  // The pitches of the band's edges for the lens they were worked out for.
+  struct Band {
+    float fov = -1.0f, low = 0.0f, high = 0.0f;
+    float lowPitch = 0.0f, highPitch = 0.0f;
+  };
+
   Shot shot_;
+  mutable Band band_;
   float lane_ = 0.0f;
   float tilt_ = 0.0f;
   float reach_ = -1.0f;  // current allowed distance from the focus; < 0 before the first frame
   std::array<Faded, kMaxFaded> faded_{};
+  int fading_ = 0;  // slots of faded_ in use
   std::vector<Variant> variants_;
   std::vector<engine::MeshRenderer*> scratch_;
 };

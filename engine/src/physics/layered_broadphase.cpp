@@ -19,6 +19,10 @@ namespace {
 
 using Proxy = LayeredBroadphase::Proxy;
 
+// A rebuilt tree pairs up groups of this many leaves bottom-up (cubic in the group) below its
+// top-down splits.
+constexpr int kSmallGroup = 8;
+
 int LayerOf(int group) {
   auto bits = static_cast<uint32_t>(group);
   return bits ? std::countr_zero(bits) : 0;
@@ -66,7 +70,7 @@ LayeredBroadphase::~LayeredBroadphase() {
   for (Proxy* proxy : spare_) delete proxy;
 }
 
-btBroadphaseProxy* LayeredBroadphase::createProxy(const btVector3& aabbMin, const btVector3& aabbMax, int, void* user,
+btBroadphaseProxy* LayeredBroadphase::createProxy(const btVector3& aabbMin, const btVector3& aabbMax, int shapeType, void* user,
                                                   int group, int mask, btDispatcher*) {
   // A body switched off and on again (a racer's capsule on each knock-down) takes a proxy back.
   Proxy* proxy = nullptr;
@@ -80,18 +84,24 @@ btBroadphaseProxy* LayeredBroadphase::createProxy(const btVector3& aabbMin, cons
   // The pair cache orders and hashes pairs by these ids.
   proxy->m_uniqueId = ++lastId_;
   proxy->layer = LayerOf(group);
+  proxy->leaf = nullptr;
+  proxy->rayLayers = 0;
+  // A body without a collider (a racer's root, carried along the track) can neither touch nor be
+  // hit: it stays out of the trees, where it would be re-inserted at every step it moves.
+  if (shapeType == EMPTY_SHAPE_PROXYTYPE) return proxy;
   btDbvtVolume box = btDbvtVolume::FromMM(aabbMin, aabbMax);
   proxy->leaf = trees_[proxy->layer].insert(box, proxy);
   proxy->rayLayers = 1u << proxy->layer;
   CountRayLayers(proxy->layer, proxy->rayLayers, 1);
   treeMoved_[proxy->layer] = true;
+  CheckDepth(*proxy);
   Queue(*proxy);
   return proxy;
 }
 
 void LayeredBroadphase::destroyProxy(btBroadphaseProxy* absProxy, btDispatcher* dispatcher) {
   auto* proxy = static_cast<Proxy*>(absProxy);
-  trees_[proxy->layer].remove(proxy->leaf);
+  if (proxy->leaf) trees_[proxy->layer].remove(proxy->leaf);
   CountRayLayers(proxy->layer, proxy->rayLayers, -1);
   pairs_->removeOverlappingPairsContainingProxy(proxy, dispatcher);
   if (proxy->queued) std::erase(moved_, proxy);
@@ -110,8 +120,9 @@ void LayeredBroadphase::setAabb(btBroadphaseProxy* absProxy, const btVector3& aa
     if (delta[i] < 0) ahead[i] = -ahead[i];
   proxy->m_aabbMin = aabbMin;
   proxy->m_aabbMax = aabbMax;
-  if (!trees_[proxy->layer].update(proxy->leaf, box, ahead, settings_.margin)) return;
+  if (!proxy->leaf || !trees_[proxy->layer].update(proxy->leaf, box, ahead, settings_.margin)) return;
   treeMoved_[proxy->layer] = true;
+  CheckDepth(*proxy);
   Queue(*proxy);
 }
 
@@ -122,7 +133,7 @@ void LayeredBroadphase::getAabb(btBroadphaseProxy* proxy, btVector3& aabbMin, bt
 
 void LayeredBroadphase::SetRayLayers(btBroadphaseProxy* absProxy, uint32_t layers) {
   auto* proxy = static_cast<Proxy*>(absProxy);
-  if (proxy->rayLayers == layers) return;
+  if (!proxy->leaf || proxy->rayLayers == layers) return;
   CountRayLayers(proxy->layer, proxy->rayLayers, -1);
   proxy->rayLayers = layers;
   CountRayLayers(proxy->layer, layers, 1);
@@ -141,6 +152,17 @@ void LayeredBroadphase::CountRayLayers(int tree, uint32_t layers, int delta) {
   }
 }
 
+void LayeredBroadphase::CheckDepth(const Proxy& proxy) {
+  // A leaf goes in where it is nearest, from the root down. Leaves added in a row (a stage's
+  // pieces one after another, racers along a lane) then hang one below the other: 500 racers made a
+  // chain 500 deep, and every re-insertion walked all of it.
+  const btDbvt& tree = trees_[proxy.layer];
+  int limit = 4 * static_cast<int>(std::bit_width(static_cast<unsigned>(tree.m_leaves))) + 4;
+  int depth = 0;
+  for (const btDbvtNode* n = proxy.leaf; n && depth <= limit; n = n->parent) ++depth;
+  if (depth > limit) treeDeep_[proxy.layer] = true;
+}
+
 void LayeredBroadphase::Queue(Proxy& proxy) {
   if (proxy.queued) return;
   proxy.queued = true;
@@ -152,6 +174,11 @@ void LayeredBroadphase::calculateOverlappingPairs(btDispatcher* dispatcher) {
     if (!treeMoved_[layer]) continue;
     treeMoved_[layer] = false;
     btDbvt& tree = trees_[layer];
+    if (treeDeep_[layer]) {
+      // Rebuilt balanced, splitting at the middle along the widest axis down to small groups.
+      treeDeep_[layer] = false;
+      tree.optimizeTopDown(kSmallGroup);
+    }
     tree.optimizeIncremental(1 + tree.m_leaves / 100);
   }
   if (moved_.empty()) return;

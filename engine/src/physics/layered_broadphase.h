@@ -72,6 +72,9 @@ class LayeredBroadphase final : public btBroadphaseInterface {
   static constexpr int kLayers = 32;
 
   void Queue(Proxy& proxy);
+  /// Marks the proxy's tree for a rebuild when the proxy's leaf sits far deeper than a balanced
+  /// tree of its size would put it.
+  void CheckDepth(const Proxy& proxy);
   void CountRayLayers(int tree, uint32_t layers, int delta);
   void Search(Proxy& proxy);
   void DropSeparatedPairs(btDispatcher* dispatcher);
@@ -80,6 +83,7 @@ class LayeredBroadphase final : public btBroadphaseInterface {
   std::unique_ptr<btHashedOverlappingPairCache> pairs_;
   btDbvt trees_[kLayers];
   bool treeMoved_[kLayers] = {};
+  bool treeDeep_[kLayers] = {};
   // Per tree: how many proxies hold a collider on each layer, and the union of those layers.
   int rayCounts_[kLayers][kLayers] = {};
   uint32_t rayLayers_[kLayers] = {};

@@ -103,10 +103,13 @@ uint32_t PhysicsWorld::LayersAlong(Vec3 origin, Vec3 direction, float maxDistanc
   return impl_->LayersAlong(origin, direction, maxDistance, radius, layerMask, triggers);
 }
 
+void PhysicsWorld::ReserveMemory(int bodies, int joints) { impl_->ReserveMemory(bodies, joints); }
+
 int PhysicsWorld::BodyCount() const { return impl_->World().getNumCollisionObjects(); }
 int PhysicsWorld::ColliderCount() const { return impl_->ColliderCount(); }
 int PhysicsWorld::JointCount() const { return impl_->JointCount(); }
 uint64_t PhysicsWorld::StepCount() const { return impl_->steps; }
+long long PhysicsWorld::HeapBlocksTaken() { return physics_internal::CountBulletMemory().fromSystem; }
 
 // --- one step ---------------------------------------------------------------------------------
 

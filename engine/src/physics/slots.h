@@ -2,7 +2,8 @@
 // What the world keeps per component. Every enabled collider has a ColliderSlot; the Bullet
 // objects are BodySlots: one per enabled Rigidbody (its one solid collider's shape, or a compound
 // of several), one per static collider and one per trigger. Slots are owned by the world; components hold raw
-// pointers that the world clears when either side goes away.
+// pointers that the world clears when either side goes away. Slots take their memory from the
+// pool Bullet's objects use (bullet_memory.h), so a body switched off and on costs no malloc.
 
 #include <btBulletDynamicsCommon.h>
 
@@ -14,11 +15,13 @@
 #include "engine/physics/joint.h"
 #include "engine/physics/rigidbody.h"
 
+#include "bullet_memory.h"
+
 namespace engine::physics_internal {
 
 struct BodySlot;
 
-struct ColliderSlot {
+struct ColliderSlot : BulletAllocated {
   Collider* collider = nullptr;
   BodySlot* body = nullptr;
   std::unique_ptr<btCollisionShape> shape;
@@ -35,7 +38,7 @@ struct ColliderSlot {
 
 enum class BodyKind { Rigid, Static, Trigger };
 
-struct BodySlot {
+struct BodySlot : BulletAllocated {
   BodyKind kind = BodyKind::Static;
   /// Rigid: the owner. Trigger: the body it moves with, or null. Static: null.
   Rigidbody* rigidbody = nullptr;
@@ -45,7 +48,7 @@ struct BodySlot {
   /// Only for a Rigid body of several solid colliders; a single collider's shape is the body's own.
   std::unique_ptr<btCompoundShape> compound;
   /// Rigid: the solid colliders in compound order. Static and Trigger: the one collider.
-  std::vector<ColliderSlot*> parts;
+  std::vector<ColliderSlot*, BlockAllocator<ColliderSlot*>> parts;
   /// Offset from the object's pose to the Bullet body's pose: the centre of mass of a compound
   /// body, the pose of the one collider's shape of a single-collider body (turned when the collider
   /// sits turned below the body), the scaled collider centre of the others.
@@ -76,7 +79,7 @@ struct BodySlot {
   bool Moves() const { return rigidbody != nullptr; }
 };
 
-struct JointSlot {
+struct JointSlot : BulletAllocated {
   Joint* joint = nullptr;
   std::unique_ptr<btTypedConstraint> constraint;
   BodySlot* a = nullptr;

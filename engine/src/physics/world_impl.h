@@ -2,6 +2,7 @@
 // The engine side of the physics world: the Bullet world, the slots of the registered
 // components (slots.h), and the contact state between steps.
 
+#include <BulletCollision/CollisionDispatch/btSimulationIslandManager.h>
 #include <btBulletDynamicsCommon.h>
 
 #include <memory>
@@ -14,6 +15,24 @@
 
 
 namespace engine {
+
+namespace physics_internal {
+// Bullet's world, with a way to make room ahead in the arrays that grow with the bodies and joints
+// in it (they keep their room once grown).
+class DynamicsWorld final : public btDiscreteDynamicsWorld {
+ public:
+  using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+  /// Room for `bodies` dynamic bodies and `joints` joints more than the world holds now.
+  void Reserve(int bodies, int joints) {
+    m_collisionObjects.reserve(m_collisionObjects.size() + bodies);
+    m_nonStaticRigidBodies.reserve(m_nonStaticRigidBodies.size() + bodies);
+    m_constraints.reserve(m_constraints.size() + joints);
+    m_sortedConstraints.reserve(m_constraints.size() + joints);
+    // The island search's table is refilled at every step; growing it now changes nothing else.
+    getSimulationIslandManager()->getUnionFind().allocate(m_collisionObjects.size() + bodies);
+  }
+};
+}  // namespace physics_internal
 
 class PhysicsWorld::Impl {
  public:
@@ -32,6 +51,8 @@ class PhysicsWorld::Impl {
   void ShapeChanged(physics_internal::ColliderSlot& c);
   void BodyChanged(physics_internal::BodySlot& b);
   void JointChanged(physics_internal::JointSlot& j);
+  /// See PhysicsWorld::ReserveMemory.
+  void ReserveMemory(int bodies, int joints);
   /// Re-runs the pair filter for every body (after a layer matrix change).
   void RefilterAll();
 
@@ -99,7 +120,7 @@ class PhysicsWorld::Impl {
   std::unique_ptr<physics_internal::TriggerDispatcher> dispatcher_;
   std::unique_ptr<physics_internal::LayeredBroadphase> broadphase_;
   std::unique_ptr<btSequentialImpulseConstraintSolver> solver_;
-  std::unique_ptr<btDiscreteDynamicsWorld> world_;
+  std::unique_ptr<physics_internal::DynamicsWorld> world_;
   std::unique_ptr<btOverlapFilterCallback> filter_;
   btEmptyShape emptyShape_;
 

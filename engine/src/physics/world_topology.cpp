@@ -90,7 +90,7 @@ PhysicsWorld::Impl::Impl(const PhysicsSettings& s) : settings(s) {
   dispatcher_ = std::make_unique<physics_internal::TriggerDispatcher>(config_.get());
   broadphase_ = std::make_unique<physics_internal::LayeredBroadphase>();
   solver_ = std::make_unique<ReservedSolver>();
-  world_ = std::make_unique<btDiscreteDynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(), config_.get());
+  world_ = std::make_unique<physics_internal::DynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(), config_.get());
   filter_ = std::make_unique<PairFilter>(layerMasks);
   world_->getPairCache()->setOverlapFilterCallback(filter_.get());
   // Bullet recomputes every object's bounds each step by default, sleeping scenery included; a
@@ -102,6 +102,8 @@ PhysicsWorld::Impl::Impl(const PhysicsSettings& s) : settings(s) {
   pairs_.reserve(256);
   nextPairs_.reserve(256);
   events_.reserve(64);
+  // A ragdoll's pelvis body looks through the colliders of its whole limb hierarchy when it joins.
+  scratch_.reserve(64);
   world_->setGravity(physics_internal::ToBt(settings.gravity));
   world_->getSolverInfo().m_numIterations = settings.solverIterations;
   // Joints correct 80 % of their drift per iteration instead of Bullet's 20 %: a hanging chain
@@ -228,6 +230,37 @@ void PhysicsWorld::Impl::BodyChanged(BodySlot& b) {
 void PhysicsWorld::Impl::JointChanged(JointSlot& j) {
   j.dirty = true;
   anyDirty_ = true;
+}
+
+void PhysicsWorld::Impl::ReserveMemory(int bodies, int joints) {
+  physics_internal::BlockReserve reserve;
+  // A body: its slot, its collider's slot and shape (any of the primitives), its Bullet body, its
+  // list of parts, and a leaf and a branch in its broadphase tree.
+  reserve.Add(sizeof(BodySlot), bodies);
+  reserve.Add(sizeof(ColliderSlot), bodies);
+  reserve.Add(sizeof(btRigidBody), bodies);
+  reserve.Add(sizeof(btBoxShape), bodies);
+  reserve.Add(sizeof(btSphereShape), bodies);
+  reserve.Add(sizeof(btCapsuleShape), bodies);
+  reserve.Add(sizeof(ColliderSlot*), bodies);
+  reserve.Add(sizeof(btDbvtNode), 2 * bodies);
+  // Its joints' references and collision exceptions: two arrays growing 1, 2, 4, 8 entries.
+  for (int entries = 1; entries <= 8; entries *= 2) reserve.Add(entries * sizeof(void*), 2 * bodies);
+  // A joint: its slot and a constraint of any kind.
+  reserve.Add(sizeof(JointSlot), joints);
+  reserve.Add(sizeof(btConeTwistConstraint), joints);
+  reserve.Add(sizeof(btHingeConstraint), joints);
+  reserve.Add(sizeof(btFixedConstraint), joints);
+  reserve.Apply();
+  world_->Reserve(bodies, joints);
+  // The world's own lists of what it holds and what moved.
+  auto more = [](auto& list, int n) { list.reserve(list.size() + static_cast<size_t>(n)); };
+  more(bodies_, bodies);
+  more(colliders_, bodies);
+  more(joints_, joints);
+  more(stepOrder_, bodies);
+  more(written_, bodies);
+  more(pendingResolve_, bodies);
 }
 
 // --- bodies ---------------------------------------------------------------------------------

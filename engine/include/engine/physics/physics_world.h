@@ -86,11 +86,20 @@ class PhysicsWorld final : public EngineSystem {
   uint32_t LayersAlong(Vec3 origin, Vec3 direction, float maxDistance, float radius,
                        uint32_t layerMask = kDefaultRaycastLayers, QueryTriggers triggers = QueryTriggers::UseGlobal);
 
+  /// Readies memory for `bodies` rigid bodies of one box, sphere or capsule collider each and
+  /// `joints` joints that are to join the world later, so that switching them on (a ragdoll kept
+  /// off until a knock-down) allocates nothing. Memory of bodies and joints that left the world
+  /// is reused as well; this only tops up what is free. Call it while a level loads.
+  void ReserveMemory(int bodies, int joints);
+
   /// Diagnostics: Bullet objects in the world, enabled colliders, joints in the world, steps run.
   int BodyCount() const;
   int ColliderCount() const;
   int JointCount() const;
   uint64_t StepCount() const;
+  /// Diagnostics: memory blocks all physics worlds have taken from the heap so far (blocks freed
+  /// by bodies, shapes and joints that left are kept and handed out again).
+  static long long HeapBlocksTaken();
 
   class Impl;
   /// The engine side; opaque outside the physics sources.
