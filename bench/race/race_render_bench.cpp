@@ -10,15 +10,27 @@
 //                      1080 x 1920 (/50: half of each side), simulation, drawing and the wait for
 //                      the frame to reach the pixels, in real time: the window's frame rate
 //                      ("fps"; goal 60, reported, since a loaded machine's software renderer
-//                      cannot promise it) and the main thread's share ("main thread ms")
+//                      cannot promise it), the frame times ("frame ms mean", "frame ms p99",
+//                      "frame ms max"; 60 fps needs the 99th percentile within 16.7 ms) and the
+//                      main thread's share ("main thread ms")
 // Skips without a GL context.
+//
+// Under callgrind the submission's instructions are counted on the main thread alone (the
+// software renderer's own threads fill the pixels and are not collected): with
+// RACE_BENCH_CALLGRIND_FRAMES=N, BM_GameLevelSubmit first submits N frames inside MeasuredSubmits
+// (bench/run does):
+//   RACE_BENCH_CALLGRIND_FRAMES=30 valgrind --tool=callgrind --collect-atstart=no
+//       --toggle-collect='*MeasuredSubmits*' race_render_bench --benchmark_filter=GameLevel
 
 #include <benchmark/benchmark.h>
 #include <time.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/game_scene.h"
 #include "drivers/autoplay.h"
@@ -37,6 +49,12 @@
 namespace {
 
 constexpr int kLevelStages = 5;
+constexpr int kWarmUpFrames = 10;
+
+int CallgrindFrames() {
+  const char* text = std::getenv("RACE_BENCH_CALLGRIND_FRAMES");
+  return text ? std::max(0, std::atoi(text)) : 0;
+}
 
 // CPU time of this thread: the machine's other work does not count, as in the benchmark's own
 // CPU column.
@@ -73,9 +91,15 @@ class DrawnGame {
     autoplay.seasons = 1000000;
     LoadGameScene(engine_.GetScene(), options,
                   [autoplay](engine::Scene& scene) { scene.CreateObject("Autoplay").AddComponent<RaceAutoplay>(autoplay); });
-    // The first race, two seconds after its start.
+    // The first race, two seconds after its start. The frames up to there are not drawn, as in a
+    // screenshot run; the last few are, so that meshes, textures and shader variants are made
+    // before anything is timed.
+    engine_.SetDrawing(false);
     for (int frame = 0; frame < 60 * 60 && !ready(); ++frame) engine_.RunFrame();
-    for (int frame = 0; frame < 120 && ready(); ++frame) engine_.RunFrame();
+    for (int frame = 0; frame < 120 && ready(); ++frame) {
+      engine_.SetDrawing(frame >= 120 - kWarmUpFrames);
+      engine_.RunFrame();
+    }
     ok = ready();
   }
   ~DrawnGame() {
@@ -101,6 +125,10 @@ class DrawnGame {
   engine::PlatformSystems systems_;
 };
 
+[[gnu::noinline]] void MeasuredSubmits(DrawnGame& game, int frames) {
+  for (int frame = 0; frame < frames; ++frame) game.Renderer().Render();
+}
+
 void BM_GameLevelSubmit(benchmark::State& state) {
   engine::Log::SetFilter(engine::LogLevel::Error);
   DrawnGame game;
@@ -108,10 +136,21 @@ void BM_GameLevelSubmit(benchmark::State& state) {
     state.SkipWithError(("no 5-stage race drawn through the offscreen driver " + game.error).c_str());
     return;
   }
+  const int callgrindFrames = CallgrindFrames();
+  if (int frames = callgrindFrames) {
+    // Each submission's frame is presented and simulated outside the measured function.
+    for (int frame = 0; frame < frames; ++frame) {
+      MeasuredSubmits(game, 1);
+      game.Renderer().EndFrame();
+      game.Engine().RunFrame();
+    }
+    state.counters["callgrind frames"] = frames;
+  }
   engine::DrawList list;
   double listSeconds = 0;
   long long frames = 0;
   for (auto _ : state) {
+    if (callgrindFrames) continue;  // the counted frames above are the figure; the timed ones would take minutes
     game.Renderer().Render();
     state.PauseTiming();
     // The rest of the frame (simulation, present) is not the renderer's submission.
@@ -143,13 +182,27 @@ void BM_WindowFrameThreeRacers(benchmark::State& state) {
     return;
   }
   double renderSeconds = 0;
+  std::vector<double> frameMs;
+  frameMs.reserve(static_cast<size_t>(state.max_iterations));
   for (auto _ : state) {
     double start = ThreadSeconds();
+    auto wallStart = std::chrono::steady_clock::now();
     game.Engine().RunFrame();
+    frameMs.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - wallStart).count());
     renderSeconds += ThreadSeconds() - start;
   }
   double perFrame = state.iterations() ? renderSeconds / static_cast<double>(state.iterations()) : 0.0;
   state.counters["main thread ms"] = perFrame * 1e3;
+  if (!frameMs.empty()) {
+    // The frame times a player feels: the mean, and the slow frames (99th percentile, worst).
+    double sum = 0;
+    for (double ms : frameMs) sum += ms;
+    std::sort(frameMs.begin(), frameMs.end());
+    size_t p99 = (frameMs.size() * 99 + 99) / 100 - 1;
+    state.counters["frame ms mean"] = sum / static_cast<double>(frameMs.size());
+    state.counters["frame ms p99"] = frameMs[std::min(p99, frameMs.size() - 1)];
+    state.counters["frame ms max"] = frameMs.back();
+  }
   state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
   state.counters["draws"] = game.Renderer().Stats().drawCalls;
 }

@@ -52,8 +52,8 @@ GLuint Compile(GLenum type, const char* src, std::string* error) {
   return s;
 }
 
-bool Link(Program& p, int kind, std::string* error) {
-  gl::ShaderSource src = gl::SourceFor(kind);
+bool Link(Program& p, int kind, bool textured, std::string* error) {
+  gl::ShaderSource src = gl::SourceFor(kind, textured);
   GLuint vs = Compile(GL_VERTEX_SHADER, src.vertex, error);
   GLuint fs = vs ? Compile(GL_FRAGMENT_SHADER, src.fragment, error) : 0;
   if (!fs) {
@@ -126,6 +126,7 @@ class GlRenderer : public RenderSystem {
   void DrawCamera(const Camera& cam, const Viewport& vp);
   void DrawSky(const Camera& cam, float aspect);
   void SetFrameUniforms(const Program& p, const Camera& cam);
+  const Program& ProgramFor(const Material& m, const Texture* spriteTexture) const;
   void BindMaterial(const Program& p, const Material& m, const Texture* spriteTexture, bool colorPerInstance);
   void BindTexture(int unit, const Texture* t);
   void UploadMesh(const Mesh& mesh);
@@ -135,6 +136,9 @@ class GlRenderer : public RenderSystem {
   Window& window_;
   GLsync lastFrame_ = nullptr;  // fence after the previous frame's swap
   std::array<Program, kShaderKinds> programs_{};
+  // Lit and Unlit without textures: most of a level's materials are plain colours, and the
+  // variant spares every triangle its texture coordinates and every pixel two texture samples.
+  Program plainLit_, plainUnlit_;
   DrawList list_;
   std::vector<Camera*> cameras_;
   GLuint instanceVbo_ = 0, particleVbo_ = 0, particleVao_ = 0, skyVao_ = 0, skyVbo_ = 0, white_ = 0;
@@ -153,7 +157,10 @@ class GlRenderer : public RenderSystem {
 
 bool GlRenderer::Init(std::string* error) {
   for (int k = 0; k < kShaderKinds; ++k)
-    if (!Link(programs_[static_cast<size_t>(k)], k, error)) return false;
+    if (!Link(programs_[static_cast<size_t>(k)], k, true, error)) return false;
+  if (!Link(plainLit_, static_cast<int>(ShaderKind::Lit), false, error) ||
+      !Link(plainUnlit_, static_cast<int>(ShaderKind::Unlit), false, error))
+    return false;
   glGenBuffers(1, &instanceVbo_);
   glGenBuffers(1, &particleVbo_);
   glGenVertexArrays(1, &particleVao_);
@@ -194,6 +201,8 @@ GlRenderer::~GlRenderer() {
   if (lastFrame_) glDeleteSync(lastFrame_);
   for (Program& p : programs_)
     if (p.id) glDeleteProgram(p.id);
+  for (Program* p : {&plainLit_, &plainUnlit_})
+    if (p->id) glDeleteProgram(p->id);
   ++GpuGeneration();
 }
 
@@ -354,6 +363,14 @@ void GlRenderer::SetFrameUniforms(const Program& p, const Camera& cam) {
 
 void GlRenderer::BindTexture(int unit, const Texture* t) { gl::BindTextureUnit(unit, t, white_); }
 
+const Program& GlRenderer::ProgramFor(const Material& m, const Texture* sprite) const {
+  const ShaderKind kind = m.Shader();
+  if ((kind == ShaderKind::Lit || kind == ShaderKind::Unlit) && !sprite && !m.GetTexture("_MainTex") &&
+      !m.GetTexture("_FillTexture"))
+    return kind == ShaderKind::Lit ? plainLit_ : plainUnlit_;
+  return programs_[static_cast<size_t>(kind)];
+}
+
 void GlRenderer::BindMaterial(const Program& p, const Material& m, const Texture* sprite, bool colorPerInstance) {
   // A batch of materials that differ only in colour carries each one's colour in its instances.
   SetColor(p.color, colorPerInstance ? Color::White() : m.GetColor("_Color"));
@@ -362,7 +379,7 @@ void GlRenderer::BindMaterial(const Program& p, const Material& m, const Texture
     float scale = m.GetFloat("_WaveScale");
     glUniform1f(p.waveScale, scale > 0 ? scale : 0.3f);
   }
-  BindTexture(0, sprite ? sprite : m.GetTexture("_MainTex").get());
+  if (p.mainTex >= 0) BindTexture(0, sprite ? sprite : m.GetTexture("_MainTex").get());
   if (p.fillTex >= 0) BindTexture(1, m.GetTexture("_FillTexture").get());
 }
 
@@ -394,7 +411,7 @@ void GlRenderer::UploadMesh(const Mesh& mesh) {
 }
 
 void GlRenderer::DrawBatch(const Batch& b, const Camera& cam) {
-  const Program& p = programs_[static_cast<size_t>(b.material->Shader())];
+  const Program& p = ProgramFor(*b.material, b.texture);
   if (bound_ != &p) {
     glUseProgram(p.id);
     SetFrameUniforms(p, cam);

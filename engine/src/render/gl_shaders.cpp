@@ -57,42 +57,46 @@ void main() {
 // fill light (black when there is none) that lifts only what the sun leaves dark, so sides turned
 // away from the sun keep their colour and sunlit ones do not wash out,
 // a hemisphere ambient from sky to ground, and a faint rim for readable silhouettes.
-const char* kLitFragment = COMMON_FRAGMENT R"(
-in vec3 vWorld;
-in vec3 vNormal;
-in vec2 vUv;
-in vec4 vTint;
-uniform vec4 uColor;
-uniform sampler2D uMainTex;
-uniform sampler2D uFillTex;
-out vec4 outColor;
-void main() {
-  vec4 albedo = uColor * vTint * texture(uMainTex, vUv) * texture(uFillTex, vUv);
-  vec3 n = normalize(vNormal);
-  if (!gl_FrontFacing) n = -n;
-  float wrap = clamp((dot(n, -uLightDir) + 0.4) / 1.4, 0.0, 1.0);
-  float fillWrap = clamp((dot(n, -uFillDir) + 0.5) / 1.5, 0.0, 1.0);
-  vec3 ambient = mix(uAmbientGround, uAmbientSky, n.y * 0.5 + 0.5);
-  vec3 v = normalize(uCameraPos - vWorld);
-  float rim = pow(1.0 - max(dot(n, v), 0.0), 3.0) * 0.12;
-  vec3 c = albedo.rgb * (ambient * 0.55 + uLightColor * wrap * 0.6 + uFillColor * fillWrap * (1.0 - wrap)) + rim;
-  outColor = vec4(applyFog(c, vWorld), albedo.a);
-}
-)";
+// ALBEDO is the surface colour: textured, or for a material without textures the colours alone
+// (what the white texture gives, without its texture coordinates and samples).
+#define LIT_FRAGMENT(DECLARATIONS, ALBEDO)                                                                     \
+  COMMON_FRAGMENT                                                                                             \
+  "in vec3 vWorld;\n"                                                                                         \
+  "in vec3 vNormal;\n"                                                                                        \
+  "in vec4 vTint;\n"                                                                                          \
+  "uniform vec4 uColor;\n" DECLARATIONS                                                                       \
+  "out vec4 outColor;\n"                                                                                      \
+  "void main() {\n"                                                                                           \
+  "  vec4 albedo = " ALBEDO ";\n"                                                                             \
+  "  vec3 n = normalize(vNormal);\n"                                                                          \
+  "  if (!gl_FrontFacing) n = -n;\n"                                                                          \
+  "  float wrap = clamp((dot(n, -uLightDir) + 0.4) / 1.4, 0.0, 1.0);\n"                                       \
+  "  float fillWrap = clamp((dot(n, -uFillDir) + 0.5) / 1.5, 0.0, 1.0);\n"                                    \
+  "  vec3 ambient = mix(uAmbientGround, uAmbientSky, n.y * 0.5 + 0.5);\n"                                     \
+  "  vec3 v = normalize(uCameraPos - vWorld);\n"                                                              \
+  "  float rim = pow(1.0 - max(dot(n, v), 0.0), 3.0) * 0.12;\n"                                               \
+  "  vec3 c = albedo.rgb * (ambient * 0.55 + uLightColor * wrap * 0.6 + uFillColor * fillWrap * (1.0 - wrap)) " \
+  "+ rim;\n"                                                                                                  \
+  "  outColor = vec4(applyFog(c, vWorld), albedo.a);\n"                                                       \
+  "}\n"
 
-const char* kUnlitFragment = COMMON_FRAGMENT R"(
-in vec3 vWorld;
-in vec3 vNormal;
-in vec2 vUv;
-in vec4 vTint;
-uniform vec4 uColor;
-uniform sampler2D uMainTex;
-out vec4 outColor;
-void main() {
-  vec4 c = uColor * vTint * texture(uMainTex, vUv);
-  outColor = vec4(applyFog(c.rgb, vWorld), c.a);
-}
-)";
+const char* kLitFragment = LIT_FRAGMENT("in vec2 vUv;\nuniform sampler2D uMainTex;\nuniform sampler2D uFillTex;\n",
+                                        "uColor * vTint * texture(uMainTex, vUv) * texture(uFillTex, vUv)");
+const char* kLitPlainFragment = LIT_FRAGMENT("", "uColor * vTint");
+
+#define UNLIT_FRAGMENT(DECLARATIONS, COLOR) \
+  COMMON_FRAGMENT                           \
+  "in vec3 vWorld;\n"                       \
+  "in vec4 vTint;\n"                        \
+  "uniform vec4 uColor;\n" DECLARATIONS     \
+  "out vec4 outColor;\n"                    \
+  "void main() {\n"                         \
+  "  vec4 c = " COLOR ";\n"                 \
+  "  outColor = vec4(applyFog(c.rgb, vWorld), c.a);\n" \
+  "}\n"
+
+const char* kUnlitFragment = UNLIT_FRAGMENT("in vec2 vUv;\nuniform sampler2D uMainTex;\n", "uColor * vTint * texture(uMainTex, vUv)");
+const char* kUnlitPlainFragment = UNLIT_FRAGMENT("", "uColor * vTint");
 
 // The sky is one triangle over the screen at the far plane; each pixel's view direction picks the
 // gradient (ground - equator - sky) and clouds on a plane high above.
@@ -209,7 +213,9 @@ void main() {
 
 }  // namespace
 
-ShaderSource SourceFor(int kind) {
+ShaderSource SourceFor(int kind, bool textured) {
+  if (!textured && static_cast<ShaderKind>(kind) == ShaderKind::Lit) return {kMeshVertex, kLitPlainFragment};
+  if (!textured && static_cast<ShaderKind>(kind) == ShaderKind::Unlit) return {kMeshVertex, kUnlitPlainFragment};
   switch (static_cast<ShaderKind>(kind)) {
     case ShaderKind::Lit: return {kMeshVertex, kLitFragment};
     case ShaderKind::Unlit: return {kMeshVertex, kUnlitFragment};

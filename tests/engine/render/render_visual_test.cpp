@@ -3,13 +3,22 @@
 // between. The capture is also written as a PNG beside the test binary for a look.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "engine/app/engine.h"
 #include "support/demo_scene.h"
+#include "engine/render/camera.h"
+#include "engine/render/material.h"
+#include "engine/render/mesh_renderer.h"
 #include "engine/render/platform.h"
+#include "engine/render/primitives.h"
+#include "engine/render/texture.h"
+#include "engine/scene/game_object.h"
 #include "engine/render/render_settings.h"
 #include "engine/render/screen_capture.h"
 #include "engine/window/screen.h"
@@ -107,6 +116,64 @@ TEST_F(RenderVisualTest, ChangedSkyColourShowsOnTheNextFrame) {
   ASSERT_FALSE(img.Empty());
   EXPECT_GT(ShareNear(img, 0, img.Height() / 10, pink, equator, 0.06f), 0.5f);
   EXPECT_FALSE(systems_.renderer->Stats().drawCalls == 0);
+}
+
+// Materials without textures draw through a shader variant that samples nothing; a textured
+// material, lit or unlit, must still show its texture, and a plain one its colour alone.
+TEST_F(RenderVisualTest, TexturedMaterialsShowTheirTextureAndPlainOnesTheirColour) {
+  // Two red texels, then two blue, without filtering: the left part of a quad is red, the right blue.
+  std::vector<uint8_t> pixels(4 * 4, 255);  // RGBA
+  for (size_t x = 0; x < 4; ++x) {
+    pixels[x * 4 + 0] = x < 2 ? 255 : 0;
+    pixels[x * 4 + 1] = 0;
+    pixels[x * 4 + 2] = x < 2 ? 0 : 255;
+  }
+  auto stripes = std::make_shared<engine::Texture>("red and blue", 4, 1, std::move(pixels));
+  stripes->SetLinear(false);
+  auto unlit = engine::Material::Create(engine::ShaderKind::Unlit, Color::White(), "unlit textured");
+  unlit->SetMainTexture(stripes);
+  auto lit = engine::Material::Create(engine::ShaderKind::Lit, Color::White(), "lit textured");
+  lit->SetMainTexture(stripes);
+  auto green = engine::Material::Create(engine::ShaderKind::Unlit, Color{0, 1, 0, 1}, "plain green");
+
+  engine_->RunFrame();  // the camera in its place
+  const engine::Camera& camera = *demo_.camera;
+  const engine::Transform& eye = camera.GetTransform();
+  const engine::Vec3 right = eye.Rotation() * engine::Vec3::Right(), ahead = eye.Position() + eye.Rotation() * engine::Vec3::Forward() * 3.0f;
+  struct Case {
+    const char* name;
+    std::shared_ptr<engine::Material> material;
+    float across;  // metres to the right of the view's centre
+  };
+  const Case cases[] = {{"unlit textured", unlit, -0.6f}, {"lit textured", lit, 0.0f}, {"plain green", green, 0.6f}};
+  for (const Case& c : cases) {
+    engine::GameObject& quad = engine_->GetScene().CreateObject(c.name);
+    quad.GetTransform().SetPosition(ahead + right * c.across);
+    quad.GetTransform().SetRotation(eye.Rotation());  // its front (-z) towards the camera
+    quad.GetTransform().SetLocalScale({0.5f, 0.5f, 1});  // the view is about 2 m wide here
+    quad.AddComponent<engine::MeshRenderer>(engine::Primitives::Quad(), c.material);
+  }
+  engine::Image img = Capture(2);
+  ASSERT_FALSE(img.Empty());
+  // Screen points are logical pixels from the bottom-left; the capture runs top-down at its own size.
+  auto pixelAt = [&](engine::Vec3 world) {
+    engine::Vec3 p = camera.WorldToScreenPoint(world);
+    float sx = static_cast<float>(img.Width()) / static_cast<float>(engine::Screen::Width());
+    float sy = static_cast<float>(img.Height()) / static_cast<float>(engine::Screen::Height());
+    return img.GetPixel(static_cast<int>(p.x * sx), static_cast<int>((static_cast<float>(engine::Screen::Height()) - p.y) * sy));
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Color left = pixelAt(ahead + right * (c.across - 0.15f)), rightSide = pixelAt(ahead + right * (c.across + 0.15f));
+    if (c.material == green) {
+      EXPECT_NEAR(left.g, 1.0f, 0.02f);
+      EXPECT_LT(std::max(left.r, left.b), 0.02f);
+      EXPECT_EQ(left, rightSide);
+    } else {
+      EXPECT_GT(left.r, left.b + 0.3f);
+      EXPECT_GT(rightSide.b, rightSide.r + 0.3f);
+    }
+  }
 }
 
 TEST_F(RenderVisualTest, BatchesShareOneDrawAcrossRenderersOfAMeshAndMaterial) {
