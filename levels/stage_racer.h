@@ -25,8 +25,10 @@ class StageRacer {
   virtual bool IsRunAnimationReady() const = 0;
   /// Asks the animation controller to turn towards a world position.
   virtual void SetTurn(engine::Vec3 lookPosition) = 0;
-  /// The racer reached the end of its current stage.
-  virtual void StageCompleted() = 0;
+  /// The racer reached the end of its current stage `secondsPastEnd` seconds before the end of
+  /// this frame's step (0: just at its end). Racers that reach the end in the same frame are told
+  /// apart by it: the larger, the earlier.
+  virtual void StageCompleted(float secondsPastEnd) = 0;
   virtual bool IsPlayer() const = 0;
   /// Where the racer actually stands (world space).
   virtual engine::Vec3 WorldPosition() const = 0;

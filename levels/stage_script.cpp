@@ -217,7 +217,9 @@ MovementData StageScript::EvaluateMovementVector(StageRacer& actor) {
   }
   // Exact: the clamp above puts a racer at the end of the track on exactly the track length.
   if (length - d1 < engine::kEpsilon) {
-    actor.StageCompleted();
+    // The part of the step left after the end: the travel the clamp cut off, at this speed.
+    float pastEnd = v > 0.0f ? engine::Clamp((d0 + dt * v - length) / v, 0.0f, dt) : 0.0f;
+    actor.StageCompleted(pastEnd);
     if (actor.IsPlayer()) StageTransparencyPoint::MakeAllObstaclesVisible();
   }
   return data;

@@ -1,5 +1,7 @@
 #include "moves/rope_anim.h"
 
+#include <algorithm>
+
 #include "characters/animator_vocabulary.h"
 #include "characters/character_model.h"
 #include "engine/scene/game_object.h"
@@ -12,6 +14,22 @@ namespace Anims {
 namespace AV = AnimatorVocabulary;
 
 RopeSpawn* RopeAnim::HeldRope() const { return _rope.Get(); }
+
+std::vector<RopeAnim*>& RopeAnim::EnabledList() {
+  static std::vector<RopeAnim*> enabled;
+  return enabled;
+}
+
+RopeAnim::~RopeAnim() { std::erase(EnabledList(), this); }
+
+void RopeAnim::OnEnable() {
+  if (std::find(EnabledList().begin(), EnabledList().end(), this) == EnabledList().end()) EnabledList().push_back(this);
+}
+
+void RopeAnim::OnDisable() {
+  std::erase(EnabledList(), this);
+  LetGo();
+}
 
 void RopeAnim::StartAnim() {
   isReady = false;

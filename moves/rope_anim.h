@@ -4,6 +4,8 @@
 // for endDuration and then it glides back onto the path for 0.2 s. While the racer is on the rope
 // its hands hold the stage rope's lower end (RopeSpawn::Hold).
 
+#include <vector>
+
 #include "moves/root_motion_anim.h"
 
 namespace Anims {
@@ -21,8 +23,13 @@ class RopeAnim : public RootMotionAnim {
   void Cancel() override;
   /// The rope held now, or null.
   RopeSpawn* HeldRope() const;
+  /// The enabled rope moves, one on each racer model in play: a rope looks through their racers
+  /// for anyone near it.
+  static const std::vector<RopeAnim*>& Enabled() { return EnabledList(); }
 
-  void OnDisable() override { LetGo(); }
+  ~RopeAnim() override;
+  void OnEnable() override;
+  void OnDisable() override;
 
  private:
   engine::Routine WaitFinish();
@@ -30,6 +37,8 @@ class RopeAnim : public RootMotionAnim {
   void LetGo();
   /// What holds the rope: the right hand of the character model, else the model itself.
   const engine::Transform& Hands() const;
+
+  static std::vector<RopeAnim*>& EnabledList();
 
   engine::RoutineHandle _start;
   engine::Ref<RopeSpawn> _rope;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "engine/core/log.h"
 #include "engine/physics/capsule_collider.h"
@@ -15,8 +16,12 @@
 #include "engine/scene/transform.h"
 #include "engine/scene/scene.h"
 #include "engine/time/time.h"
+#include "levels/level_manager.h"
 #include "levels/physics_layers.h"
 #include "levels/stage_marker.h"
+#include "levels/stage_script.h"
+#include "moves/move_host.h"
+#include "moves/rope_anim.h"
 
 namespace Anims {
 
@@ -68,6 +73,9 @@ void RopeSpawn::OnCloned(const engine::CloneMap& map) {
   preview = map.Map(preview);
   rigids.clear();
   _holders.clear();
+  _stages.clear();
+  _placeKnown = _inLevel = _resting = _freshPush = false;
+  _stillFor = 0.0f;
 }
 
 void RopeSpawn::OnDestroy() { _holders.clear(); }
@@ -95,12 +103,16 @@ engine::Rigidbody& RopeSpawn::BuildSegment(int index, engine::Vec3 position, eng
   body.SetMass(segmentMass);
   body.SetDrag(segmentDrag);
   body.SetKinematic(true);
+  // Slim links that hardly spin: the gyroscopic torque changes nothing one can see.
+  body.SetGyroscopicForces(false);
   if (above) {
     auto& joint = o.AddComponent<engine::CharacterJoint>();
     joint.SetAnchor({0, 1, 0});  // the top of the segment, where the one above ends
     joint.SetAxis({0, 1, 0});
     joint.SetSwingAxis({1, 0, 0});
     joint.SetSwingLimits(60.0f, 60.0f);
+    joint.SetSolverIterations(kJointPasses);
+    joint.SetAnchorErrorCorrection(1.0f);
     joint.SetConnectedBody(above);
   }
   return body;
@@ -134,7 +146,19 @@ void RopeSpawn::Spawn() {
     rigids[i]->SetUseGravity(false);
   }
   if (engine::GameObject* p = preview.Get()) p->SetActive(false);
-  AddForceToRope();
+  // Room for the segments' bodies and joints, so that switching them on again after a rest
+  // allocates nothing.
+  if (engine::PhysicsWorld* world = engine::PhysicsWorld::Current()) world->ReserveMemory(n, n - 1);
+  _holders.reserve(8);
+  _resting = false;
+  _stillFor = 0.0f;
+  // Built hanging straight: with nobody near it rests at its first step, and the push waits
+  // for the first racer to come near.
+  if (Wanted()) {
+    AddForceToRope();
+  } else {
+    _stillFor = kStillSeconds;
+  }
   SetRopeDrags();
 }
 
@@ -142,6 +166,7 @@ void RopeSpawn::AddForceToRope() {
   if (rigids.empty() || !rigids.back()) return;
   rigids.back()->AddForce(engine::Vec3::Right() * (ropeDistance * kPushPerUnit));
   forceTime = engine::Time::GameTime();
+  _freshPush = true;
 }
 
 void RopeSpawn::SetRopeDrags() {
@@ -151,10 +176,86 @@ void RopeSpawn::SetRopeDrags() {
       body->SetDrag(std::max(0.0f, body->Drag() - kDragStep * static_cast<float>(i)));
 }
 
+void RopeSpawn::FindPlace() {
+  _placeKnown = true;
+  _inLevel = false;
+  _stages.clear();
+  LevelManager* levels = LevelManager::Instance.Get();
+  const StageScript* own = GetComponentInParent<StageScript>();
+  if (!levels || !own) return;
+  float at = 0.0f;
+  for (int i = 0; i < levels->StageCountPlaced(); ++i) {
+    StageScript* stage = levels->GetStage(i);
+    if (!stage) continue;
+    _stages.push_back({stage, at});
+    float length = stage->StageLength();
+    if (stage == own) {
+      _inLevel = true;
+      _stageStart = at;
+      _stageEnd = at + length;
+      return;
+    }
+    at += length;
+  }
+  _stages.clear();  // a stage that is not the level's: the rope never rests
+}
+
+bool RopeSpawn::Wanted() {
+  if (!_placeKnown) FindPlace();
+  if (!_inLevel || !_holders.empty()) return true;
+  for (const RopeAnim* rider : RopeAnim::Enabled()) {
+    const MoveHost* host = rider->Control();
+    const StageScript* stage = host ? host->MoveStage() : nullptr;
+    if (!stage) continue;
+    for (const StageStart& s : _stages)
+      if (s.stage == stage) {
+        float d = s.distance + host->CurrentDistanceInStage();
+        if (d >= _stageStart - kWakeDistance && d <= _stageEnd) return true;
+        break;
+      }
+  }
+  return false;
+}
+
+bool RopeSpawn::Slow() const {
+  for (const auto& ref : rigids)
+    if (const engine::Rigidbody* body = ref.Get(); body && !body->IsKinematic() && body->Velocity().SqrMagnitude() > kRestSpeed * kRestSpeed)
+      return false;
+  return true;
+}
+
+void RopeSpawn::Rest() {
+  for (const auto& ref : rigids)
+    if (engine::Rigidbody* body = ref.Get()) body->SetEnabled(false);
+  _resting = true;
+  _stillFor = 0.0f;
+}
+
+void RopeSpawn::Wake() {
+  for (const auto& ref : rigids)
+    if (engine::Rigidbody* body = ref.Get()) body->SetEnabled(true);
+  _resting = false;
+  AddForceToRope();
+}
+
 void RopeSpawn::FixedUpdate() {
+  if (rigids.empty()) return;
+  // A push given since the last step has not acted yet: the rope cannot be still.
+  bool pushPending = std::exchange(_freshPush, false);
+  bool wanted = Wanted();
+  if (_resting) {
+    if (!wanted) return;
+    Wake();
+  } else if (wanted || pushPending || !Slow()) {
+    _stillFor = 0.0f;
+  } else if ((_stillFor += engine::Time::FixedDeltaTime()) >= kStillSeconds) {
+    Rest();
+    return;
+  }
   for (const auto& ref : rigids)
     if (engine::Rigidbody* body = ref.Get()) body->AddForce(engine::Vec3::Down() * (kRopeGravity * body->Mass()));
-  if (engine::Time::GameTime() - forceTime > kPushInterval) AddForceToRope();
+  // The sway is for those who are near; a rope left alone calms down and rests.
+  if (wanted && engine::Time::GameTime() - forceTime > kPushInterval) AddForceToRope();
   if (rigids.size() < 2 || !rigids.back()) return;
   engine::Rigidbody& last = *rigids.back();
   if (const engine::Transform* hands = Holder()) {

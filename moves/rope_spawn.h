@@ -8,6 +8,16 @@
 // holder's hands (the player first, else the latest to grab), so the rope runs from the anchor
 // into the rider's hands. Racers run through one another, so several riders share the rope's
 // one end; the rope shows in the hands of the one the camera is most likely to follow.
+//
+// A rope that no racer is near rests: with nobody near it gets no more pushes, and once it has
+// hung still for a moment its segments' rigid bodies are switched off, so that the segments stay
+// where they hang as still scenery and the physics step spends nothing on them. "Near" is a
+// matter of the race alone, never of what is on screen: a racer whose path distance lies between
+// kWakeDistance before the rope's stage and that stage's end, or anyone holding the rope. The
+// rope wakes as it hangs when a racer comes near (its bodies and joints are built again, from
+// the pose they rested in) and gets a sideways push then; a rope built with nobody near rests
+// from its first step and gets its first push that way. A rope outside a built level (no stage
+// of the level among its ancestors) never rests.
 
 #include <vector>
 
@@ -21,6 +31,7 @@ class Rigidbody;
 class Transform;
 }  // namespace engine
 class StageMarker;
+class StageScript;
 
 namespace Anims {
 
@@ -30,6 +41,17 @@ class RopeSpawn : public engine::Component {
   static constexpr const char* kMarker = "RopeSpawn";
   /// Seconds of game time between sideways pushes.
   static constexpr float kPushInterval = 15.0f;
+  /// Path distance before the rope's stage from which an approaching racer wakes the rope: some
+  /// 4 to 7 s of running before the racer takes hold (the rope stretch starts 5 into the stage).
+  static constexpr float kWakeDistance = 10.0f;
+  /// A rope nobody is near rests once every segment has been slower than kRestSpeed (m/s) for
+  /// kStillSeconds: a swing slows down at its turning points only for a moment.
+  static constexpr float kRestSpeed = 0.01f;
+  static constexpr float kStillSeconds = 1.0f;
+  /// Solver passes over the segments' joints in each step (the world's default is 10). Five,
+  /// with every anchor gap closed in full each step, look the same as ten (the hanging end 4 cm
+  /// lower on 8.4 m, the sway as wide) at three quarters of the cost.
+  static constexpr int kJointPasses = 5;
 
   // Authored (the marker: `startPosition`, `ropeFinishPosition` as child names, `segmentScale`).
   engine::Ref<engine::GameObject> startPosition;
@@ -70,6 +92,8 @@ class RopeSpawn : public engine::Component {
   void Release(const engine::Transform& hands);
   /// The transform whose position the rope's end follows now, or null.
   const engine::Transform* Holder() const;
+  /// At rest: its bodies off, no forces, until a racer comes near.
+  bool Resting() const { return _resting; }
 
   void Start() override;
   void FixedUpdate() override;
@@ -82,11 +106,31 @@ class RopeSpawn : public engine::Component {
     const engine::Transform* hands;
     bool player;
   };
+  /// Where a stage of the level begins along the level's path.
+  struct StageStart {
+    const StageScript* stage;
+    float distance;
+  };
   void DestroySegments();
   engine::Rigidbody& BuildSegment(int index, engine::Vec3 position, engine::Rigidbody* above);
+  /// Finds the rope's stage among the level's and where the stages begin, once.
+  void FindPlace();
+  /// Someone holds the rope or a racer is within its reach along the path.
+  bool Wanted();
+  /// Every moving segment is slower than kRestSpeed.
+  bool Slow() const;
+  void Rest();
+  void Wake();
 
   std::vector<Grip> _holders;
   std::shared_ptr<engine::Material> _material;
+  // The level's stages up to the rope's, and the rope's stage's span along the path.
+  std::vector<StageStart> _stages;
+  float _stageStart = 0.0f, _stageEnd = 0.0f;
+  bool _placeKnown = false, _inLevel = false;
+  bool _resting = false;
+  float _stillFor = 0.0f;  // seconds every segment has been slower than kRestSpeed
+  bool _freshPush = false;  // a push given since the last physics step, still to act
 };
 
 }  // namespace Anims

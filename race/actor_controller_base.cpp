@@ -98,7 +98,7 @@ void ActorControllerBase::StopActor() {
     if (AnimController* switcher = c->animController.Get()) switcher->Stop();
 }
 
-void ActorControllerBase::StageCompleted() {
+void ActorControllerBase::StageCompleted(float secondsPastEnd) {
   StageScript* stage = CurrentStage();
   // A finished racer standing at the end of the track completes nothing more.
   if (!stage || IsLevelCompleted) return;
@@ -108,18 +108,28 @@ void ActorControllerBase::StageCompleted() {
     return;
   }
   IsLevelCompleted = true;
+  _secondsPastLine = secondsPastEnd;
+  onStageCompleted.Invoke(stage);
+  // Judged before the handler, which may already count this racer among the finishers.
+  bool last = FinishedLast();
+  if (onActorCompletedLevel && onActorCompletedLevel()) return;
+  ShowFinish(last);
+  if (_isPlayer)
+    if (GamePlayManager* race = RaceState::Race()) race->LevelCompleted();
+}
+
+void ActorControllerBase::ShowFinish() { ShowFinish(FinishedLast()); }
+
+void ActorControllerBase::ShowFinish(bool last) {
   RaceEvents::OnFinished.Invoke(*this);
-  if (RaceState::IsBonusLevel() || !FinishedLast()) {
+  if (RaceState::IsBonusLevel() || !last) {
     if (_isPlayer)
-      if (auto* particle = stage->Owner().GetComponent<StageLevelEndParticle>()) particle->PlayParticle();
+      if (StageScript* stage = CurrentStage())
+        if (auto* particle = stage->Owner().GetComponent<StageLevelEndParticle>()) particle->PlayParticle();
     PlayFinishAnimation();
   } else {
     PlayLoseAnimation();
   }
-  onStageCompleted.Invoke(stage);
-  if (onActorCompletedLevel) onActorCompletedLevel();
-  if (_isPlayer)
-    if (GamePlayManager* race = RaceState::Race()) race->LevelCompleted();
 }
 
 bool ActorControllerBase::FinishedLast() const {

@@ -40,8 +40,11 @@ class ActorControllerBase : public engine::Component, public StageRacer, public 
   std::vector<engine::Ref<CharacterBase>> characters;
   float actorSpeed = 2.0f;
 
-  /// Raised once when the racer finishes the final stage; the race assigns it per level.
-  std::function<void()> onActorCompletedLevel;
+  /// Raised once when the racer finishes the final stage; the race assigns it per level. It
+  /// returns true when it takes the finish over: the race then ranks the racers that crossed in
+  /// this frame once all of them have moved and shows each one's finish (ShowFinish) in that
+  /// order. Otherwise (false, or no handler) the racer shows its finish at once.
+  std::function<bool()> onActorCompletedLevel;
   /// The stage just left, on every stage completion including the final one.
   engine::Event<StageScript*> onStageCompleted;
   /// The current stage, when the racer is knocked down.
@@ -54,6 +57,8 @@ class ActorControllerBase : public engine::Component, public StageRacer, public 
   int CurrentStageIndex = 0;
   /// Upright and racing; false from a knock-down until the respawn.
   bool IsActive = true;
+  /// Seconds of its finishing frame left when the racer crossed the line (see StageCompleted).
+  float SecondsPastLine() const { return _secondsPastLine; }
 
   /// The level's stage at CurrentStageIndex (looked up on every read); null without a level.
   StageScript* CurrentStage() const;
@@ -90,6 +95,10 @@ class ActorControllerBase : public engine::Component, public StageRacer, public 
   void SetAnimation(int animId) { playerData.finishAnimationId = animId; }
   void PlayFinishAnimation();
   void PlayLoseAnimation();
+  /// The racer's finish as the field sees it: the finish notice, and its finish dance (with the
+  /// finish particles for the player), or the lose dance when everyone else of the field is
+  /// already among the finishers. The race calls it before it adds the racer to them.
+  void ShowFinish();
   void JumpToSwing();
   /// AI racers turn see-through on stages where everyone keeps to the middle.
   virtual void SetOpacity(float /*value*/) {}
@@ -101,7 +110,7 @@ class ActorControllerBase : public engine::Component, public StageRacer, public 
   float AnimForward() const override;
   bool IsRunAnimationReady() const override;
   void SetTurn(engine::Vec3 lookPosition) override;
-  void StageCompleted() override;
+  void StageCompleted(float secondsPastEnd) override;
   bool IsPlayer() const override { return _isPlayer; }
   engine::Vec3 WorldPosition() const override;
 
@@ -130,11 +139,14 @@ class ActorControllerBase : public engine::Component, public StageRacer, public 
   /// The inner body's lane on `stage`: the middle, or the model's own offset.
   float LaneOffset(const StageScript* stage) const;
   void PlaceAtStageStart();
+  void ShowFinish(bool last);
+  /// Everyone else of the field is among the race's finishers, each having crossed the line.
   bool FinishedLast() const;
   void After(float seconds, std::function<void()> action);
   void AtEndOfFrame(std::function<void()> action);
 
   float _currentDistanceInStage = 0.0f;
+  float _secondsPastLine = 0.0f;
   bool _visible = false;
   engine::Ref<CharacterBase> _selectedCharacter;
   engine::Ref<ToolScripts::ColliderListener> _colliderListener;

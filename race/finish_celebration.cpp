@@ -20,6 +20,7 @@
 #include "race/character_base.h"
 #include "race/game_play_manager.h"
 #include "race/race_rules.h"
+#include "race/race_state.h"
 
 namespace {
 
@@ -79,8 +80,11 @@ void FinishCelebration::LateUpdate() {
   GamePlayManager* race = GamePlayManager::Instance.Get();
   if (!race) return;
   if (race_.Get() != race) Attach(*race);
-  for (const engine::Ref<ActorControllerBase>& ref : race->actors) {
+  // In the race's finishing order: racers that crossed in one frame take the blocks of their
+  // places. The bonus level's crowd has no podium.
+  for (const engine::Ref<ActorControllerBase>& ref : race->_finishedActors) {
     ActorControllerBase* racer = ref.Get();
+    if (RaceState::IsBonusLevel()) break;
     StageScript* finish = nullptr;
     if (racer && CrossedTheLine(*racer, finish) &&
         std::none_of(placed_.begin(), placed_.end(), [racer](const Placed& p) { return p.racer.Get() == racer; }))

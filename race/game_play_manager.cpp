@@ -130,6 +130,10 @@ void GamePlayManager::InitializeLevel(int stageIndex, LevelPtr levelData) {
 
 void GamePlayManager::PrepareActorsForNormalLevel(int stageIndex) {
   _finishedActors.clear();
+  _crossedThisFrame.clear();
+  // Room for a whole field crossing at once, so that no racing frame grows the lists.
+  _finishedActors.reserve(actors.size());
+  _crossedThisFrame.reserve(actors.size());
   for (const auto& ref : actors) {
     ActorControllerBase* actor = ref.Get();
     if (!actor) continue;
@@ -139,19 +143,43 @@ void GamePlayManager::PrepareActorsForNormalLevel(int stageIndex) {
     engine::Ref<ActorControllerBase> handle(actor);
     actor->onActorCompletedLevel = [this, handle] {
       if (ActorControllerBase* a = handle.Get()) OnActorCompletedLevel(*a);
+      return true;
     };
   }
   SetOpponentCount(0);
   if (ActorControllerBase* player = Player()) player->SetVisible(true);
 }
 
+// A racer that crosses the line waits for the frame's late update: the racers moved after it in
+// this frame may have crossed earlier within the frame, and the player, if it crossed too, is not
+// left alone on the track.
 void GamePlayManager::OnActorCompletedLevel(ActorControllerBase& actor) {
   engine::Ref<ActorControllerBase> ref(actor);
-  if (std::find(_finishedActors.begin(), _finishedActors.end(), ref) != _finishedActors.end()) return;
-  _finishedActors.push_back(ref);
+  if (std::find(_crossedThisFrame.begin(), _crossedThisFrame.end(), ref) == _crossedThisFrame.end())
+    _crossedThisFrame.push_back(ref);
+}
+
+void GamePlayManager::ResolveFinishes() {
+  if (_crossedThisFrame.empty()) return;
+  race_rules::SortByCrossing(_crossedThisFrame, _activeActors, [](const engine::Ref<ActorControllerBase>& a) {
+    return a ? a->SecondsPastLine() : 0.0f;
+  });
   ActorControllerBase* player = Player();
-  if (FirebaseController::FinishLevelWhenLast && player && !player->IsLevelCompleted &&
-      _activeActors.size() == _finishedActors.size() + 1) {
+  bool playerCrossed = false;
+  for (const auto& ref : _crossedThisFrame) {
+    ActorControllerBase* actor = ref.Get();
+    if (!actor) continue;
+    // Already ranked (the race has ended: it was placed by its path), it only shows its finish.
+    bool ranked = std::find(_finishedActors.begin(), _finishedActors.end(), ref) != _finishedActors.end();
+    actor->ShowFinish();
+    if (!ranked) _finishedActors.push_back(ref);
+    playerCrossed = playerCrossed || actor == player;
+  }
+  _crossedThisFrame.clear();
+  if (playerCrossed) {
+    LevelCompleted();
+  } else if (FirebaseController::FinishLevelWhenLast && player && !player->IsLevelCompleted &&
+             _activeActors.size() == _finishedActors.size() + 1) {
     _finishedActors.push_back(engine::Ref<ActorControllerBase>(player));
     LevelCompleted();
   }
@@ -164,6 +192,7 @@ void GamePlayManager::PrepareActorsForBonusLevel() {
     if (ActorControllerBase* actor = ref.Get()) actor->Owner().SetActive(false);
   _activeActors.clear();
   _finishedActors.clear();
+  _crossedThisFrame.clear();
   BonusRacers* crowd = BonusCrowd();
   if (!crowd) return;
   for (const auto& ref : crowd->AllActors()) {
@@ -182,6 +211,7 @@ void GamePlayManager::PrepareActorsForBonusLevel() {
       engine::Ref<ActorControllerBase> r = handle;
       if (r && std::find(_finishedActors.begin(), _finishedActors.end(), r) == _finishedActors.end())
         _finishedActors.push_back(r);
+      return false;
     };
   }
 }
@@ -334,6 +364,7 @@ void GamePlayManager::Update() {
 }
 
 void GamePlayManager::LateUpdate() {
+  ResolveFinishes();
   if (_isLevelInitialized) UpdateCameraData(CurrentLevelIsBonus());
 }
 

@@ -63,6 +63,8 @@ class GamePlayManager : public engine::Component {
   bool isGameStarted = false;
   ActorList _activeActors;
   ActorList _finishedActors;
+  /// Racers that crossed the line in this frame, waiting for their places (see ResolveFinishes).
+  ActorList _crossedThisFrame;
   std::vector<PlayerData> _opponentsForNextTour;
 
   engine::Event<int> onScoreChanged;
@@ -108,6 +110,9 @@ class GamePlayManager : public engine::Component {
 
  private:
   void OnActorCompletedLevel(ActorControllerBase& actor);
+  /// Places the racers that crossed the line in this frame, once every racer has moved: by the
+  /// moment within the frame each crossed, then the race's end when only the player is left.
+  void ResolveFinishes();
   void AfterRanking(int rank);
   /// The writes of one race result (gold, AI power, season, stage, completed levels) go to the
   /// store in one transaction, from the ranking to the season manager's bookkeeping.

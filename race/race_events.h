@@ -55,7 +55,9 @@ struct BonusSection {
 };
 
 struct RaceEvents {
-  /// A racer crossed the end of the level's last stage (the player's finish included).
+  /// A racer crossed the end of the level's last stage (the player's finish included). In a normal
+  /// race the racers that crossed in one frame are announced at the frame's late update, in their
+  /// finishing order.
   static inline engine::Event<const ActorControllerBase&> OnFinished;
   static inline engine::Event<const KnockDown&> OnKnockedDown;
   static inline engine::Event<const AiDecision&> OnAiDecision;

@@ -4,6 +4,7 @@
 // rates and the share of special looks by season. The race manager and the AI apply them.
 
 #include <algorithm>
+#include <cmath>
 #include <optional>
 #include <vector>
 
@@ -19,6 +20,27 @@ void AppendUnfinishedByLength(const std::vector<T>& active, std::vector<T>& fini
   std::stable_sort(rest.begin(), rest.end(),
                    [&](const T& a, const T& b) { return completedLength(a) > completedLength(b); });
   finished.insert(finished.end(), rest.begin(), rest.end());
+}
+
+/// Crossing times are told apart in steps of this many seconds; crossings within one step are a
+/// dead heat.
+inline constexpr float kDeadHeatSeconds = 1e-4f;
+
+/// Orders the racers that crossed the line in one frame by when they crossed: the one with more
+/// of the frame left after the line (`secondsPastLine`) first. A dead heat goes to the racer that
+/// comes first in `field` (the race's racers, the player first), so the order in which the frame
+/// moved them never decides a place.
+template <typename T, typename SecondsPastLine>
+void SortByCrossing(std::vector<T>& crossed, const std::vector<T>& field, SecondsPastLine secondsPastLine) {
+  auto fieldIndex = [&](const T& racer) { return std::find(field.begin(), field.end(), racer) - field.begin(); };
+  // Whole steps keep the order transitive: racers in one step are equal.
+  auto window = [&](const T& racer) {
+    return static_cast<long long>(std::floor(secondsPastLine(racer) / kDeadHeatSeconds));
+  };
+  std::sort(crossed.begin(), crossed.end(), [&](const T& a, const T& b) {
+    long long wa = window(a), wb = window(b);
+    return wa != wb ? wa > wb : fieldIndex(a) < fieldIndex(b);
+  });
 }
 
 /// Rank (from 1) of `racer` in `finished`; 0 when it is not there.

@@ -28,10 +28,13 @@ RacerSceneDefinition DefaultRacerScene() {
   scene.anims = DefaultMoveAnims();
   const engine::Color palette[] = {{0.95f, 0.55f, 0.15f, 1}, {0.2f, 0.55f, 0.95f, 1}, {0.35f, 0.8f, 0.35f, 1}};
   const char* names[] = {"Player", "AI 1", "AI 2", "AI 3"};
+  // The opponent slots run a little off the player's speed, as in content/racers/racers.json.
+  const float speeds[] = {2.0f, 1.97f, 2.03f, 1.99f};
   for (int r = 0; r < 4; ++r) {
     RacerDefinition racer;
     racer.name = names[r];
     racer.player = r == 0;
+    racer.actorSpeed = speeds[r];
     for (int c = 0; c < 3; ++c) racer.characters.push_back({c, palette[(r + c) % 3], 0.0f});
     scene.racers.push_back(racer);
   }

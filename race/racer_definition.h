@@ -40,6 +40,7 @@ struct RacerDefinition {
   /// For a plain racer: adds the root's racer component (null: a plain ActorControllerBase), so
   /// that racers of other kinds (the bonus level's crowd) are built the same way.
   std::function<ActorControllerBase&(engine::GameObject&)> makeController;
+  /// Base speed along the track; the opponent slots are authored a little off the player's.
   float actorSpeed = 2.0f;
   int finishAnimationId = 0;
   /// The first is the model shown at start.

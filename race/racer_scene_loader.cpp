@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <limits>
+
+#include <nlohmann/json.hpp>
 
 #include "engine/core/assets.h"
 #include "engine/core/log.h"
@@ -10,7 +13,6 @@
 
 using engine::json::Presence;
 using engine::json::RecordReader;
-
 
 namespace {
 
@@ -37,12 +39,25 @@ void ReadAnim(RecordReader& r, MoveAnimDefinition& a) {
   if (a.runAnimSmoothness <= 0 || a.runAnimSmoothness > 1) r.Fail("runAnimSmoothness", "must be above 0 and at most 1");
 }
 
-void ReadRacer(RecordReader& r, RacerDefinition& racer) {
+// A racer's speed: each opponent slot may run a little faster or slower than the player. A bad
+// speed costs the racer its own speed, not the file: it warns and runs at the default. (A racer
+// that cannot move forward would never finish, and the race would wait for it.)
+void ReadActorSpeed(RecordReader& r, size_t index, RacerDefinition& racer) {
+  const nlohmann::json* value = r.Find("actorSpeed");
+  if (!value) return;
+  if (value->is_number() && value->get<double>() > 0.0 && value->get<double>() <= std::numeric_limits<float>::max()) {
+    racer.actorSpeed = value->get<float>();
+    return;
+  }
+  racer.actorSpeed = RacerDefinition{}.actorSpeed;
+  engine::Log::Warning("{}: field \"racers[{}].actorSpeed\": expected a number above 0, got {}; using {}", r.File(),
+                       index, value->dump(), racer.actorSpeed);
+}
+
+void ReadRacer(RecordReader& r, size_t index, RacerDefinition& racer) {
   r.Required("name", racer.name);
   r.Optional("player", racer.player);
-  // A racer that cannot move forward never finishes, and the race waits for it.
-  if (r.Optional("actorSpeed", racer.actorSpeed) && !(racer.actorSpeed > 0.0f))
-    r.Fail("actorSpeed", "must be above 0");
+  ReadActorSpeed(r, index, racer);
   r.Optional("finishAnimationId", racer.finishAnimationId);
   r.Array("characters", [&](RecordReader& c, size_t) {
     CharacterModelDefinition model;
@@ -97,9 +112,9 @@ engine::Result<RacerSceneDefinition> ParseRacerScene(std::string_view json, std:
         scene.anims.push_back(anim);
       },
       Presence::Optional);
-  r.Array("racers", [&](RecordReader& racer, size_t) {
+  r.Array("racers", [&](RecordReader& racer, size_t index) {
     RacerDefinition def;
-    ReadRacer(racer, def);
+    ReadRacer(racer, index, def);
     scene.racers.push_back(std::move(def));
   });
   int players = 0;

@@ -1,7 +1,8 @@
 // The rides. Goals: a racer's whole frame while it rides (its move's timed steps, the switcher,
 // the animator, the pose; the engine frame of a scene holding that racer and its stage) within
 // 2 us on every ride; the rope's physics (its forces and a step of a world holding the rope)
-// within 30 us per step. Neither allocates in steady state.
+// within 30 us per step while it swings, and next to nothing once it rests with nobody near.
+// None of them allocates in steady state.
 
 #include <benchmark/benchmark.h>
 
@@ -14,6 +15,7 @@
 #include "engine/physics/physics_world.h"
 #include "engine/time/time.h"
 #include "levels/physics_simulation.h"
+#include "levels/stage_marker.h"
 #include "levels/stage_tags.h"
 #include "levels/zipline_data.h"
 #include "moves/rope_spawn.h"
@@ -124,6 +126,14 @@ void BM_EmptyFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_EmptyFrame);
 
+// Not inlined, so that a profile shows a step's cost under one name.
+[[gnu::noinline]] void RopeStep(Anims::RopeSpawn& rope, engine::PhysicsWorld& world, float step) {
+  rope.FixedUpdate();
+  world.Simulate(step);
+  benchmark::ClobberMemory();  // not a tail call, so that the step ends here in a profile
+}
+
+// A rope outside a level never rests: this is the step of a rope that swings.
 void BM_RopePhysicsStep(benchmark::State& state) {
   engine::Log::SetFilter(engine::LogLevel::Warning);
   engine::Engine engine;
@@ -140,16 +150,52 @@ void BM_RopePhysicsStep(benchmark::State& state) {
   engine.RunFrames(60);
   const float step = engine::Time::FixedDeltaTime();
   long long before = benchsupport::Allocations();
-  for (auto _ : state) {
-    rope.FixedUpdate();
-    world.Simulate(step);
-  }
+  for (auto _ : state) RopeStep(rope, world, step);
+  // Counted before the counters below are added: the benchmark's own map allocates for them.
+  long long made = benchsupport::Allocations() - before;
+  if (rope.Resting()) state.SkipWithError("the rope rested");
   state.counters["segments"] = static_cast<double>(rope.rigids.size());
-  state.counters["allocs/step"] =
-      static_cast<double>(benchsupport::Allocations() - before) / static_cast<double>(state.iterations());
+  state.counters["allocs/step"] = static_cast<double>(made) / static_cast<double>(state.iterations());
   scene.Clear();
 }
 // The rope stage's rope (17 segments) and a longer one.
 BENCHMARK(BM_RopePhysicsStep)->Arg(16)->Arg(30)->Unit(benchmark::kMicrosecond);
+
+// The rope stage's rope on a placed stage of a level that no racer is near: a step once the rope
+// has come to rest (its own check for racers and a world step with it asleep).
+void BM_RopeAtRestStep(benchmark::State& state) {
+  engine::Log::SetFilter(engine::LogLevel::Warning);
+  engine::Engine engine;
+  auto& world = engine.AddSystem(std::make_unique<engine::PhysicsWorld>());
+  engine::Scene& scene = engine.GetScene();
+  StageScript& stage = benchsupport::StraightTemplate(scene, 40.0f);
+  engine::GameObject& node = scene.CreateObject("Rope", &stage.GetTransform());
+  node.GetTransform().SetLocalPosition({0, 0, 20});
+  StageMarker& marker = node.AddComponent<StageMarker>();
+  marker.type = Anims::RopeSpawn::kMarker;
+  scene.CreateObject("Rope Anchor", &node.GetTransform()).GetTransform().SetLocalPosition({0, 7.2f, 0});
+  scene.CreateObject("Rope End", &node.GetTransform()).GetTransform().SetLocalPosition({0, -1.2f, 0});
+  Anims::RopeSpawn::AttachAll(stage.Owner());
+  auto& levels = scene.CreateObject("level").AddComponent<LevelManager>();
+  levels.templates.startStage = &stage;
+  levels.templates.finishStage = &benchsupport::StraightTemplate(scene, 10.0f);
+  auto level = std::make_shared<Level>();
+  level->levelId = 1;
+  levels.CreateLevel(level, false);
+  Anims::RopeSpawn* rope = levels.GetStage(0)->GetComponentInChildren<Anims::RopeSpawn>();
+  for (int i = 0; i < 3000 && !(rope && rope->Resting()); ++i) engine.RunFrame();
+  if (!rope || !rope->Resting()) {
+    state.SkipWithError("the rope did not come to rest");
+    return;
+  }
+  const float step = engine::Time::FixedDeltaTime();
+  long long before = benchsupport::Allocations();
+  for (auto _ : state) RopeStep(*rope, world, step);
+  long long made = benchsupport::Allocations() - before;
+  if (!rope->Resting()) state.SkipWithError("the rope woke");
+  state.counters["allocs/step"] = static_cast<double>(made) / static_cast<double>(state.iterations());
+  scene.Clear();
+}
+BENCHMARK(BM_RopeAtRestStep)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -113,6 +113,28 @@ TEST_F(StageScriptTest, ReachingTheEndCompletesTheStageOnlyWhenClampedToItsLengt
   stage.EvaluateMovementVector(racer);
   EXPECT_EQ(racer.distance, stage.StageLength());
   EXPECT_EQ(racer.completed, 1);
+  // 0.04 short of the end, 1.0 this frame: the last 0.96 of travel, at 10 a second, lies past it.
+  EXPECT_NEAR(racer.pastEnd, 0.096f, 1e-4f);
+}
+
+TEST_F(StageScriptTest, TheTimePastTheEndTellsSameFrameArrivalsApart) {
+  StageScript& stage = Straight();
+  stagetest::SetFrameTime(0.125f);
+  struct Case {
+    float shortOfEnd, speed, pastEnd;
+  };
+  for (Case c : {Case{0.5f, 8.0f, 0.0625f},   // half the frame's travel left over
+                 Case{0.25f, 4.0f, 0.0625f},  // slower and nearer: the same moment
+                 Case{1.0f, 8.0f, 0.0f},      // reaches the end just with the frame
+                 Case{0.0f, 2.0f, 0.125f}}) { // already standing there: the whole frame
+    SCOPED_TRACE(c.shortOfEnd);
+    FakeRacer racer;
+    racer.distance = stage.StageLength() - c.shortOfEnd;
+    racer.speed = c.speed;
+    stage.EvaluateMovementVector(racer);
+    ASSERT_EQ(racer.completed, 1);
+    EXPECT_NEAR(racer.pastEnd, c.pastEnd, 1e-5f);
+  }
 }
 
 TEST_F(StageScriptTest, RunningRacerTurnsTowardsALookAheadForty_FramesOfTravelAhead) {

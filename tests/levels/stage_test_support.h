@@ -20,6 +20,8 @@ struct FakeRacer : StageRacer {
   bool player = false;
   engine::Vec3 position;
   int completed = 0;
+  /// What the last completion reported.
+  float pastEnd = -1.0f;
   int turns = 0;
   engine::Vec3 lastTurn;
 
@@ -32,7 +34,10 @@ struct FakeRacer : StageRacer {
     ++turns;
     lastTurn = p;
   }
-  void StageCompleted() override { ++completed; }
+  void StageCompleted(float secondsPastEnd) override {
+    ++completed;
+    pastEnd = secondsPastEnd;
+  }
   bool IsPlayer() const override { return player; }
   engine::Vec3 WorldPosition() const override { return position; }
 };

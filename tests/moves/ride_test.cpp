@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "engine/animator/animator_controller_loader.h"
@@ -437,6 +438,88 @@ TEST_F(RopeTest, APlacedStageBuildsItsRopeFromItsOwnAnchorAndHidesItsOwnPreview)
   EXPECT_LT((rope->rigids[0]->GetTransform().Position() - anchor).Magnitude(), 1e-3f);
   EXPECT_FALSE(rope->preview->ActiveSelf());
   EXPECT_TRUE(stage.Owner().GetTransform().Find("Rope/Rope Preview")->Owner().ActiveSelf()) << "the template keeps its own";
+}
+
+// ---- A rope that nobody is near.
+
+class RopeRestTest : public RideStageTest {
+ protected:
+  /// Start, a 40-unit run, the rope stage (a rope stretch [1, 2) of its 20 units, the rope 7 to
+  /// 2 above the track at 10 into the stage) and the finish.
+  Anims::RopeSpawn& BuildFarRope() {
+    StageScript& rope = StageTemplate(20, {Entry(0, 1, MoveType::run), Entry(1, 2, MoveType::rope, 0.5f), Entry(2, 3, MoveType::run)}, 4);
+    engine::GameObject& node = Scene().CreateObject("Rope", &rope.GetTransform());
+    node.GetTransform().SetLocalPosition({0, 0, 10});
+    StageMarker& marker = node.AddComponent<StageMarker>();
+    marker.type = Anims::RopeSpawn::kMarker;
+    marker.values.push_back({"segmentScale", {0.25f}});
+    Scene().CreateObject("Rope Anchor", &node.GetTransform()).GetTransform().SetLocalPosition({0, 7, 0});
+    Scene().CreateObject("Rope End", &node.GetTransform()).GetTransform().SetLocalPosition({0, 2, 0});
+    Anims::RopeSpawn::AttachAll(rope.Owner());
+    LevelManager& levels = BuildLevel(StageTemplate(2), {&StageTemplate(40), &rope}, StageTemplate(30));
+    Step(2);
+    auto* placed = levels.GetStage(2)->GetComponentInChildren<Anims::RopeSpawn>();
+    EXPECT_NE(placed, nullptr);
+    return *placed;
+  }
+  static std::vector<Vec3> Pose(const Anims::RopeSpawn& rope) {
+    std::vector<Vec3> pose;
+    for (const auto& segment : rope.rigids) pose.push_back(segment->GetTransform().Position());
+    return pose;
+  }
+  static float Moved(const std::vector<Vec3>& a, const std::vector<Vec3>& b) {
+    float most = 0.0f;
+    for (size_t i = 0; i < a.size() && i < b.size(); ++i) most = std::max(most, (a[i] - b[i]).Magnitude());
+    return most;
+  }
+  /// Steps until the rope rests, at most `seconds`.
+  void StepUntilItRests(Anims::RopeSpawn& rope, float seconds) {
+    for (float t = 0.0f; t < seconds && !rope.Resting(); t += 1.0f / 60) Step(1);
+  }
+};
+
+TEST_F(RopeRestTest, ARopeNobodyIsNearRestsHangingAndWakesAsItHangsBeforeARacerTakesHold) {
+  Anims::RopeSpawn& rope = BuildFarRope();
+  ActorControllerBase& racer = GameRacer(DefaultMoveAnims());
+  // The racer waits at the start, 42 units before the rope's stage: the rope, built hanging
+  // straight down from its anchor, rests at once and stays as it is.
+  StepUntilItRests(rope, 0.5f);
+  ASSERT_TRUE(rope.Resting());
+  std::vector<Vec3> rest = Pose(rope);
+  Vec3 anchor = rest.front();
+  for (const Vec3& p : rest) {
+    EXPECT_LT(std::hypot(p.x - anchor.x, p.z - anchor.z), 0.02f) << "hangs straight";
+  }
+  EXPECT_NEAR(rest.back().y, anchor.y - 5.0f, 0.15f);
+  StepSeconds(3.0f);
+  EXPECT_TRUE(rope.Resting());
+  EXPECT_EQ(Moved(rest, Pose(rope)), 0.0f);
+
+  // Running up to it: the rope wakes once the racer is within reach along the path, in the
+  // pose it rested in, while the racer is still on the run before the rope's stage.
+  for (int i = 0; i < 1200 && rope.Resting(); ++i) Drive(racer, 1);
+  ASSERT_FALSE(rope.Resting());
+  EXPECT_EQ(racer.CurrentStageIndex, 1);
+  EXPECT_GT(racer.CurrentDistanceInStage(), 40.0f - Anims::RopeSpawn::kWakeDistance - 0.2f);
+  EXPECT_LT(racer.CurrentDistanceInStage(), 40.0f - Anims::RopeSpawn::kWakeDistance + 0.2f);
+  EXPECT_LT(Moved(rest, Pose(rope)), 0.03f) << "woken as it hung (its push has had one step)";
+  // It is pushed and sways as soon as it is awake.
+  StepSeconds(1.0f);
+  EXPECT_GT(rope.rigids.back()->GetTransform().Position().x - anchor.x, 0.02f);
+
+  // The ride: the racer takes hold and the rope's end follows its hands.
+  DriveInto(racer, MoveType::rope);
+  Drive(racer, 30);
+  ASSERT_NE(rope.Holder(), nullptr);
+  EXPECT_FALSE(rope.Resting());
+  EXPECT_LT((rope.rigids.back()->GetTransform().Position() - (rope.Holder()->Position() - Vec3{0, rope.segmentScale, 0})).Magnitude(), 0.1f);
+
+  // Once the racer has left the rope's stage behind, the rope calms down and rests again.
+  for (int i = 0; i < 1200 && racer.CurrentStageIndex < 3; ++i) Drive(racer, 1);
+  ASSERT_EQ(racer.CurrentStageIndex, 3);
+  EXPECT_EQ(rope.Holder(), nullptr);
+  StepUntilItRests(rope, 20.0f);
+  EXPECT_TRUE(rope.Resting());
 }
 
 // ---- Swing.

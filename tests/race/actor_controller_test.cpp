@@ -54,7 +54,7 @@ TEST_F(ActorControllerTest, CompletingAStageMovesToTheNextAndSnapsAtTheEndOfTheF
   std::vector<StageScript*> completed;
   auto sub = racer.onStageCompleted.Subscribe([&](StageScript* s) { completed.push_back(s); });
 
-  racer.StageCompleted();
+  racer.StageCompleted(0.0f);
   EXPECT_EQ(racer.CurrentStageIndex, 2);
   EXPECT_EQ(racer.CurrentDistanceInStage(), 0.0f);
   ASSERT_EQ(completed.size(), 1u);
@@ -72,7 +72,10 @@ TEST_F(ActorControllerTest, RunningThroughTheTrackCompletesEveryStageOnce) {
   racer.SetCurrentStage(0);
   int stages = 0, levelsDone = 0;
   auto sub = racer.onStageCompleted.Subscribe([&](StageScript*) { ++stages; });
-  racer.onActorCompletedLevel = [&] { ++levelsDone; };
+  racer.onActorCompletedLevel = [&] {
+    ++levelsDone;
+    return false;
+  };
   for (int frame = 0; frame < 600 && !racer.IsLevelCompleted; ++frame) {
     racer.Move(racer.CurrentStage()->EvaluateMovementVector(racer));
     Step(1);
@@ -201,7 +204,7 @@ TEST_F(ActorControllerTest, EnteringAMiddleStageSlidesTheBodyToTheMiddle) {
   BuildLevel(StageTemplate(10), {&middle}, StageTemplate(8));
   ActorControllerBase& racer = ReadyRacer();
   racer.SelectedCharacter()->SetPositionOffset(1.0f);
-  racer.StageCompleted();
+  racer.StageCompleted(0.0f);
   engine::Transform& inner = racer.SelectedCharacter()->InnerBody()->GetTransform();
   Step(3);
   EXPECT_LT(inner.LocalPosition().x, 1.0f);
@@ -271,7 +274,10 @@ class FinishDanceTest : public ActorControllerTest {
       ActorControllerBase& r = Racer();
       r.playerData.finishAnimationId = 2 + i;
       r.CurrentStageIndex = 2;
-      r.onActorCompletedLevel = [&race, &r] { race._finishedActors.emplace_back(&r); };
+      r.onActorCompletedLevel = [&race, &r] {
+        race._finishedActors.emplace_back(&r);
+        return false;
+      };
       race._activeActors.emplace_back(&r);
       racers.push_back(&r);
     }
@@ -282,9 +288,9 @@ class FinishDanceTest : public ActorControllerTest {
 
 TEST_F(FinishDanceTest, FirstFinishersDanceTheirDanceAndTheLastALoseDance) {
   std::vector<ActorControllerBase*> r = Field(3);
-  r[0]->StageCompleted();
-  r[1]->StageCompleted();
-  r[2]->StageCompleted();
+  r[0]->StageCompleted(0.0f);
+  r[1]->StageCompleted(0.0f);
+  r[2]->StageCompleted(0.0f);
   EXPECT_EQ(Param(*r[0], AV::DanceId), 2.0f);
   EXPECT_EQ(Param(*r[1], AV::DanceId), 3.0f);
   float lose = Param(*r[2], AV::DanceId);
@@ -295,16 +301,16 @@ TEST_F(FinishDanceTest, FirstFinishersDanceTheirDanceAndTheLastALoseDance) {
 
 TEST_F(FinishDanceTest, AnEntryThatNeverFinishedMakesTheFinisherNotLast) {
   std::vector<ActorControllerBase*> r = Field(3);
-  r[0]->StageCompleted();
+  r[0]->StageCompleted(0.0f);
   // The race puts a racer among the finishers without completion when it ends the race early.
   GamePlayManager::Instance->_finishedActors.emplace_back(r[1]);
-  r[2]->StageCompleted();
+  r[2]->StageCompleted(0.0f);
   EXPECT_EQ(Param(*r[2], AV::DanceId), 4.0f);
 }
 
 TEST_F(FinishDanceTest, ALoneRacerFinishesWithItsDance) {
   std::vector<ActorControllerBase*> r = Field(1);
-  r[0]->StageCompleted();
+  r[0]->StageCompleted(0.0f);
   EXPECT_EQ(Param(*r[0], AV::DanceId), 2.0f);
 }
 

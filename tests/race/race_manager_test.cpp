@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <filesystem>
@@ -18,6 +19,7 @@
 #include "engine/time/time.h"
 #include "race/ai_controller.h"
 #include "race/fake_nicknames.h"
+#include "race/finish_celebration.h"
 #include "race_fixture.h"
 #include "util/basic_coroutine_handler.h"
 
@@ -50,10 +52,16 @@ class RaceManagerTest : public racetest::RaceFixture {
     race_->SetOpponentCount(opponents);
     race_->StartGame();
   }
-  /// The racer reaches the end of the final stage as far as the race manager sees it.
-  static void Finish(ActorControllerBase& racer) {
-    racer.IsLevelCompleted = true;
-    if (racer.onActorCompletedLevel) racer.onActorCompletedLevel();
+  /// The racer crosses the finish line alone in a frame; the frame's late update places it.
+  void Finish(ActorControllerBase& racer) {
+    Cross(racer, 0.0f);
+    Step();
+  }
+  /// The racer reaches the end of the final stage (8 long) with `secondsPastLine` of the frame
+  /// left: the larger, the earlier it crossed.
+  static void Cross(ActorControllerBase& racer, float secondsPastLine) {
+    PlaceAt(racer, 2, 8.0f);
+    racer.StageCompleted(secondsPastLine);
   }
   static void PlaceAt(ActorControllerBase& racer, int stage, float distance) {
     racer.CurrentStageIndex = stage;
@@ -117,6 +125,63 @@ TEST_F(RaceManagerTest, WithFinishLevelWhenLastTheRaceEndsWhenOnlyThePlayerIsLef
   EXPECT_EQ(GamePlayManager::AiPower(), 17);
   EXPECT_TRUE(race_->_opponentsForNextTour.empty());
   EXPECT_FALSE(race_->IsLevelInitialized());
+}
+
+// Every racer runs at its slot's speed and the bot holds perfectly, so whole fields cross the line
+// in one frame. The places follow when each crossed within that frame, never the order in which
+// the frame happened to move them, and a player who crossed with both AIs is not counted as left
+// alone on the track.
+TEST_F(RaceManagerTest, RacersCrossingInOneFrameArePlacedByWhenTheyCrossed) {
+  FirebaseController::FinishLevelWhenLast = true;
+  auto& podium = Create("podium").AddComponent<FinishCelebration>();
+  struct Crossing {
+    int racer;  // 0 the player, 1 and 2 the AIs
+    float secondsPastLine;
+  };
+  struct Case {
+    const char* what;
+    std::vector<Crossing> frame;  // in the order the frame moves them
+    std::vector<int> places;
+  };
+  for (const Case& c : {
+           Case{"the player moved first but crossed last", {{0, 0.001f}, {1, 0.010f}, {2, 0.005f}}, {1, 2, 0}},
+           Case{"both AIs moved first, the player crossed first", {{1, 0.002f}, {2, 0.004f}, {0, 0.008f}}, {0, 2, 1}},
+           Case{"the player between the two", {{2, 0.009f}, {1, 0.001f}, {0, 0.004f}}, {2, 0, 1}},
+           Case{"a dead heat keeps the field order", {{2, 0.00507f}, {1, 0.00505f}, {0, 0.00506f}}, {0, 1, 2}},
+       }) {
+    SCOPED_TRACE(c.what);
+    std::vector<ActorControllerBase*> field = {player_, ai_[0], ai_[1]};
+    race_->InitializeLevel(0, levels_->CurrentLevel);
+    race_->SetOpponentCount(2);
+    race_->StartGame();
+    reported_.reset();
+    for (Crossing crossing : c.frame) Cross(*field[static_cast<size_t>(crossing.racer)], crossing.secondsPastLine);
+    Step(2);
+    std::vector<ActorControllerBase*> expected;
+    for (int i : c.places) expected.push_back(field[static_cast<size_t>(i)]);
+    EXPECT_EQ(Finished(), expected);
+    for (size_t place = 0; place < expected.size(); ++place)
+      EXPECT_EQ(podium.BlockOf(*expected[place]), static_cast<int>(place) + 1) << "podium block of place " << place + 1;
+    EXPECT_GE(Param(*expected.back(), racetest::AV::DanceId), 15.0f) << "the last of the field dances the lose dance";
+    StepSeconds(3.2f);
+    ASSERT_TRUE(reported_);
+    int rank = static_cast<int>(std::find(expected.begin(), expected.end(), player_) - expected.begin()) + 1;
+    EXPECT_EQ(*reported_, rank);
+  }
+}
+
+TEST_F(RaceManagerTest, BothAisCrossingInOneFrameLeaveAPlayerWhoDidNotCrossLast) {
+  FirebaseController::FinishLevelWhenLast = true;
+  StartRace(2);
+  PlaceAt(*player_, 2, 7.9f);
+  Cross(*ai_[1], 0.003f);
+  Cross(*ai_[0], 0.006f);
+  Step();
+  EXPECT_EQ(Finished(), (std::vector<ActorControllerBase*>{ai_[0], ai_[1], player_}));
+  EXPECT_TRUE(player_->IsLevelCompleted);
+  StepSeconds(0.6f);
+  ASSERT_TRUE(reported_);
+  EXPECT_EQ(*reported_, 3);
 }
 
 TEST_F(RaceManagerTest, WithoutFinishLevelWhenLastTheRaceWaitsForThePlayerAndRanksTheRestByPath) {

@@ -1,8 +1,9 @@
-// The race's bookkeeping on plain values: ranking order, who goes on, lanes, AI power, mistake
-// rates and the share of special looks.
+// The race's bookkeeping on plain values: ranking order, same-frame finishes, who goes on, lanes,
+// AI power, mistake rates and the share of special looks.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <string>
 #include <vector>
@@ -24,6 +25,26 @@ TEST(RaceRules, UnfinishedRacersFollowByPathLengthAndTiesKeepTheirOrder) {
   EXPECT_EQ(finished, (Names{"b", "a", "player", "c"}));
   EXPECT_EQ(race_rules::RankOf(finished, std::string("player")), 3);
   EXPECT_EQ(race_rules::RankOf(finished, std::string("nobody")), 0);
+}
+
+// A frame moves its racers in some order; whatever the order, the same crossings give the same
+// places: the earliest crossing (most of the frame left after the line) first, a dead heat to the
+// racer ahead in the field.
+TEST(RaceRules, CrossingsOfOneFrameAreOrderedByTimeWhateverTheOrderTheyCameIn) {
+  Names field = {"player", "a", "b", "c"};
+  auto pastLine = [](const std::string& n) {
+    if (n == "a") return 0.012f;
+    if (n == "c") return 0.00405f;  // a dead heat with the player: within one step
+    if (n == "player") return 0.00403f;
+    return 0.00415f;  // b: a step ahead of both
+  };
+  Names crossed = {"a", "b", "c", "player"};
+  std::sort(crossed.begin(), crossed.end());
+  do {
+    Names ordered = crossed;
+    race_rules::SortByCrossing(ordered, field, pastLine);
+    EXPECT_EQ(ordered, (Names{"a", "b", "player", "c"}));
+  } while (std::next_permutation(crossed.begin(), crossed.end()));
 }
 
 TEST(RaceRules, OpponentsForTheNextRaceDropTheLastFinisherAndThePlayer) {

@@ -74,18 +74,58 @@ TEST(RacerSceneFile, ProblemsNameTheFileAndTheField) {
                  Case{R"({"racers": [{"name": "A", "characters": [{"characterId": 0}]}]})", "racers"},
                  Case{withBadAnim.c_str(), "anims[0].runAnimSmoothness"},
                  Case{withUnknownMove.c_str(), "anims[0].moveType"}, Case{twice.c_str(), "anims[1].moveType"},
-                 Case{R"({"racers": )", "line"}, Case{deep.c_str(), "nested deeper than 64 levels"},
-                 // A racer that never moves forward never finishes, and the race waits for it.
-                 Case{R"({"racers": [{"name": "P", "player": true, "actorSpeed": 0, "characters": [{"characterId": 0}]}]})",
-                      "racers[0].actorSpeed"},
-                 Case{R"({"racers": [{"name": "P", "player": true, "actorSpeed": -2, "characters": [{"characterId": 0}]}]})",
-                      "racers[0].actorSpeed"}}) {
+                 Case{R"({"racers": )", "line"}, Case{deep.c_str(), "nested deeper than 64 levels"}}) {
     SCOPED_TRACE(c.json);
     LogCapture log;
     auto scene = ParseRacerScene(c.json, "content/racers/test.json");
     ASSERT_FALSE(scene.Ok());
     EXPECT_NE(scene.Error().find("content/racers/test.json"), std::string::npos) << scene.Error();
     EXPECT_NE(scene.Error().find(c.field), std::string::npos) << scene.Error();
+  }
+}
+
+// A racer that never moves forward never finishes, and the race waits for it: a bad speed gives
+// that racer the default speed with a warning, and the file's other racers keep theirs.
+TEST(RacerSceneFile, ABadSpeedFallsBackToTheDefaultWithAWarning) {
+  for (const char* speed : {"0", "-2", "\"fast\"", "null", "true", "1e300"}) {
+    SCOPED_TRACE(speed);
+    std::string json = std::string(R"({"racers": [{"name": "P", "player": true, "characters": [{"characterId": 0}]},)") +
+                       R"({"name": "A", "actorSpeed": )" + speed + R"(, "characters": [{"characterId": 0}]},)" +
+                       R"({"name": "B", "actorSpeed": 1.9, "characters": [{"characterId": 0}]}]})";
+    LogCapture log;
+    auto scene = ParseRacerScene(json, "content/racers/test.json");
+    ASSERT_TRUE(scene.Ok()) << scene.Error();
+    EXPECT_EQ(scene->racers[1].actorSpeed, 2.0f);
+    EXPECT_EQ(scene->racers[2].actorSpeed, 1.9f);
+    EXPECT_TRUE(log.Has("content/racers/test.json: field \"racers[1].actorSpeed\"")) << log.lines.size();
+  }
+}
+
+// Opponents who all ran at the player's speed crossed the line together on every level without a
+// timed obstacle. Each slot runs a little off the player's speed, never far; the first opponent,
+// alone with the player in a season's last race, is not the faster one, or a level without
+// obstacles could not be won.
+TEST(RacerSceneFile, TheShippedOpponentsEachRunTheirOwnSpeedCloseToThePlayers) {
+  auto scene = LoadRacerScene(DefaultRacerScenePath());
+  ASSERT_TRUE(scene.Ok()) << scene.Error();
+  for (const RacerSceneDefinition& def : {*scene, DefaultRacerScene()}) {
+    const RacerDefinition* player = nullptr;
+    std::vector<const RacerDefinition*> opponents;
+    for (const RacerDefinition& r : def.racers) {
+      if (r.player) {
+        player = &r;
+      } else {
+        opponents.push_back(&r);
+      }
+    }
+    ASSERT_TRUE(player);
+    ASSERT_GE(opponents.size(), 2u);
+    EXPECT_LE(opponents[0]->actorSpeed, player->actorSpeed) << opponents[0]->name;
+    for (size_t i = 0; i < opponents.size(); ++i) {
+      EXPECT_NEAR(opponents[i]->actorSpeed, player->actorSpeed, 0.05f * player->actorSpeed) << opponents[i]->name;
+      EXPECT_NE(opponents[i]->actorSpeed, player->actorSpeed) << opponents[i]->name;
+      for (size_t j = 0; j < i; ++j) EXPECT_NE(opponents[i]->actorSpeed, opponents[j]->actorSpeed) << opponents[i]->name;
+    }
   }
 }
 

@@ -25,7 +25,7 @@ void PlaceholderRacer::Update() {
   if (!finished) Drive();
 }
 
-void PlaceholderRacer::StageCompleted() {
+void PlaceholderRacer::StageCompleted(float /*secondsPastEnd*/) {
   ++completedStages;
   LevelManager* manager = level.Get();
   if (!manager || stageIndex + 1 >= manager->StageCountPlaced()) {

@@ -31,7 +31,7 @@ class PlaceholderRacer : public engine::Component, public StageRacer {
   float AnimForward() const override { return forward; }
   bool IsRunAnimationReady() const override { return true; }
   void SetTurn(engine::Vec3 lookPosition) override { lookPosition_ = lookPosition; }
-  void StageCompleted() override;
+  void StageCompleted(float secondsPastEnd) override;
   bool IsPlayer() const override { return isPlayer; }
   engine::Vec3 WorldPosition() const override;
 

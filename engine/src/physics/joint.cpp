@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 
 #include "engine/physics/character_joint.h"
@@ -75,6 +76,11 @@ void Joint::SetEnableCollision(bool on) {
   SettingsChanged();
 }
 
+void Joint::SetSolverIterations(int iterations) {
+  shared_.solverIterations = std::clamp(iterations, 0, 100);
+  SettingsChanged();
+}
+
 bool Joint::IsBuilt() const { return runtime_.slot && runtime_.slot->constraint; }
 
 Vec3 Joint::WorldAnchor() const { return GetTransform().TransformPoint(shared_.anchor); }
@@ -101,6 +107,11 @@ void CharacterJoint::SetTwistLimits(float lowDegrees, float highDegrees) {
 void CharacterJoint::SetSwingLimits(float swing1Degrees, float swing2Degrees) {
   swing1_ = FiniteOr(swing1Degrees, swing1_);
   swing2_ = FiniteOr(swing2Degrees, swing2_);
+  SettingsChanged();
+}
+
+void CharacterJoint::SetAnchorErrorCorrection(float share) {
+  anchorErrorCorrection_ = Clamp(FiniteOr(share, 0.0f), 0.0f, 1.0f);
   SettingsChanged();
 }
 

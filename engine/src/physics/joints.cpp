@@ -56,6 +56,8 @@ std::unique_ptr<btTypedConstraint> Configure(Joint& joint, btRigidBody& ra, btRi
       float twist = std::fmax(std::fabs(cj.LowTwistLimit()), std::fabs(cj.HighTwistLimit()));
       // Swing 1 turns about the swing axis (frame y, Bullet's span 2), swing 2 about frame z.
       c->setLimit(std::fabs(cj.Swing2Limit()) * kDeg2Rad, std::fabs(cj.Swing1Limit()) * kDeg2Rad, twist * kDeg2Rad);
+      // A linear axis (0..2) sets the error correction of the anchor rows alone, not the limits'.
+      if (cj.AnchorErrorCorrection() > 0.0f) c->setParam(BT_CONSTRAINT_ERP, cj.AnchorErrorCorrection(), 0);
       return c;
     }
     case Joint::Kind::Hinge: {

@@ -157,8 +157,9 @@ void PhysicsWorld::Impl::ApplyBodySettings(BodySlot& b) {
     }
   }
   body.updateInertiaTensor();
-  int bodyFlags = body.getFlags() & ~BT_DISABLE_WORLD_GRAVITY;
+  int bodyFlags = body.getFlags() & ~(BT_DISABLE_WORLD_GRAVITY | BT_ENABLE_GYROSCOPIC_FORCE_IMPLICIT_BODY);
   if (!rb.UseGravity()) bodyFlags |= BT_DISABLE_WORLD_GRAVITY;
+  if (rb.GyroscopicForces()) bodyFlags |= BT_ENABLE_GYROSCOPIC_FORCE_IMPLICIT_BODY;
   body.setFlags(bodyFlags);
   body.setGravity(rb.UseGravity() ? world_->getGravity() : btVector3(0, 0, 0));
   // Drag is applied by the world before each step (see SyncIn); Bullet's damping stays off.

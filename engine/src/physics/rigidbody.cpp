@@ -82,6 +82,11 @@ void Rigidbody::SetContinuousCollision(bool on) {
   settings_.continuous = on;
   SettingsChanged();
 }
+void Rigidbody::SetGyroscopicForces(bool on) {
+  if (settings_.gyroscopic == on) return;
+  settings_.gyroscopic = on;
+  SettingsChanged();
+}
 
 Vec3 Rigidbody::Velocity() const {
   return runtime_.slot ? FromBt(runtime_.slot->Body()->getLinearVelocity()) : velocity_;

@@ -456,6 +456,8 @@ void PhysicsWorld::Impl::BuildJoint(JointSlot& j) {
   }
   j.constraint = physics_internal::MakeConstraint(joint, j, *a, b);
   if (!j.constraint) return;
+  // Bullet solves every joint as often as the world asks unless the joint names its own count.
+  if (joint.shared_.solverIterations > 0) j.constraint->setOverrideNumSolverIterations(joint.shared_.solverIterations);
   j.a = a;
   j.b = b;
   world_->addConstraint(j.constraint.get(), !joint.shared_.enableCollision);

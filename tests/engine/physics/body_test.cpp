@@ -154,6 +154,31 @@ TEST_F(PhysicsTest, GravityDragAndFreezeSettings) {
   EXPECT_NEAR(frozen.AngularVelocity().Magnitude(), 0.0f, 1e-6f);
 }
 
+TEST_F(PhysicsTest, ASpinningBoxPrecessesUnlessItsGyroscopicForcesAreOff) {
+  World().SetGravity({0, 0, 0});
+  // Three different moments of inertia and a spin off the box's axes: the gyroscopic torque
+  // turns the angular velocity; without it the velocity stays what it was.
+  const Vec3 spin{1, 5, 0.5f};
+  for (bool gyroscopic : {true, false}) {
+    SCOPED_TRACE(gyroscopic ? "gyroscopic" : "no gyroscopic forces");
+    engine::GameObject& o = Create("box");
+    o.GetTransform().SetPosition({gyroscopic ? 0.0f : 10.0f, 0, 0});
+    o.AddComponent<engine::BoxCollider>().SetSize({1, 2, 4});
+    engine::Rigidbody& rb = o.AddComponent<engine::Rigidbody>();
+    rb.SetAngularDrag(0);
+    rb.SetGyroscopicForces(gyroscopic);
+    EXPECT_EQ(rb.GyroscopicForces(), gyroscopic);
+    rb.SetAngularVelocity(spin);
+    Simulate(50);
+    float turned = engine::Distance(rb.AngularVelocity(), spin);
+    if (gyroscopic) {
+      EXPECT_GT(turned, 0.5f);
+    } else {
+      EXPECT_LT(turned, 1e-4f);
+    }
+  }
+}
+
 TEST_F(PhysicsTest, SwitchingBetweenKinematicAndDynamic) {
   Ground();
   engine::Rigidbody& rb = Ball({0, 3, 0});

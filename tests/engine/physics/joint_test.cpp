@@ -70,6 +70,38 @@ TEST_F(PhysicsTest, RopeOfCharacterJointsHangsTogetherForSixThousandSteps) {
   EXPECT_GT(bottom, 0.5f);
 }
 
+TEST_F(PhysicsTest, AJointTakesItsOwnSolverPassesAndAnchorErrorCorrection) {
+  // Three ropes side by side hanging under their own weight (one sub-step): the world's passes;
+  // two passes of their own, which leave the joints stretched; the same with every gap closed
+  // in each step, which stretches less.
+  struct Case {
+    int iterations;
+    float errorCorrection;
+  };
+  const Case cases[] = {{0, 0.0f}, {2, 0.0f}, {2, 1.0f}};
+  std::vector<Rope> ropes;
+  for (size_t r = 0; r < std::size(cases); ++r) {
+    Rope rope = BuildRope(Scene(), 10);
+    for (auto* link : rope.links) link->GetTransform().SetPosition(link->GetTransform().Position() + Vec3{3.0f * r, 0, 0});
+    for (auto* j : rope.joints) {
+      j->SetSolverIterations(cases[r].iterations);
+      j->SetAnchorErrorCorrection(cases[r].errorCorrection);
+    }
+    ropes.push_back(rope);
+  }
+  Simulate(150);
+  float stretch[std::size(cases)];
+  for (size_t r = 0; r < std::size(cases); ++r) {
+    stretch[r] = 0;
+    for (auto* j : ropes[r].joints) stretch[r] += engine::Distance(j->WorldAnchor(), j->WorldConnectedAnchor());
+  }
+  EXPECT_EQ(World().SolverIterations(), 10) << "the world's own count is left alone";
+  EXPECT_GT(stretch[1], 1.5f * stretch[0]) << "two passes instead of ten";
+  EXPECT_LT(stretch[2], 0.9f * stretch[1]) << "the gaps closed in full each step";
+  EXPECT_EQ(ropes[1].joints[0]->SolverIterations(), 2);
+  EXPECT_FLOAT_EQ(ropes[2].joints[0]->AnchorErrorCorrection(), 1.0f);
+}
+
 TEST_F(PhysicsTest, RopeBuiltFromATemplateKeepsItsJointsAcrossDeactivation) {
   World().SetSubsteps(4);
   Rope rope = BuildRope(Scene(), 4);

@@ -21,6 +21,12 @@ class CharacterJoint final : public Joint {
   float Swing1Limit() const { return swing1_; }
   float Swing2Limit() const { return swing2_; }
   void SetSwingLimits(float swing1Degrees, float swing2Degrees);
+  /// Share of the gap between the two anchors closed in each step, in (0, 1]; 0 (the default)
+  /// takes the world's joint error correction (0.8). A chain solved in few passes stretches less
+  /// under its own weight with 1.
+  float AnchorErrorCorrection() const { return anchorErrorCorrection_; }
+  /// Clamped to [0, 1].
+  void SetAnchorErrorCorrection(float share);
 
  private:
   Vec3 swingAxis_{0, 1, 0};
@@ -28,6 +34,7 @@ class CharacterJoint final : public Joint {
   float highTwist_ = 70.0f;
   float swing1_ = 40.0f;
   float swing2_ = 40.0f;
+  float anchorErrorCorrection_ = 0.0f;
 };
 
 }  // namespace engine

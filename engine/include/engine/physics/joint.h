@@ -40,6 +40,11 @@ class Joint : public Component {
   /// Whether the two joined bodies collide with each other (false by default).
   bool EnableCollision() const { return shared_.enableCollision; }
   void SetEnableCollision(bool on);
+  /// Solver passes over this joint in each step; 0 (the default) takes the world's count. A long
+  /// chain of joints that needs no more precision than it shows may take fewer, for a cheaper step.
+  int SolverIterations() const { return shared_.solverIterations; }
+  /// Clamped to [0, 100].
+  void SetSolverIterations(int iterations);
 
   /// The joint acts in the world now.
   bool IsBuilt() const;
@@ -70,6 +75,7 @@ class Joint : public Component {
     bool autoConnectedAnchor = true;
     bool connectedAnchorTaken = false;
     bool enableCollision = false;
+    int solverIterations = 0;
   };
   struct Runtime {
     Runtime() = default;

@@ -61,6 +61,11 @@ class Rigidbody final : public Component {
   /// Continuous collision detection for fast small bodies (balls).
   bool ContinuousCollision() const { return settings_.continuous; }
   void SetContinuousCollision(bool on);
+  /// The gyroscopic torque of a spinning body whose inertia differs about its axes (on by
+  /// default). Slim links that hardly spin, such as a rope's, lose nothing visible without it
+  /// and save its cost each step.
+  bool GyroscopicForces() const { return settings_.gyroscopic; }
+  void SetGyroscopicForces(bool on);
 
   Vec3 Velocity() const;
   void SetVelocity(Vec3 v);
@@ -104,6 +109,7 @@ class Rigidbody final : public Component {
     bool useGravity = true;
     bool kinematic = false;
     bool continuous = false;
+    bool gyroscopic = true;
     uint32_t constraints = kFreezeNone;
   };
   /// Registration state, never copied.
