@@ -82,6 +82,9 @@ class GamePlayManager : public engine::Component {
   int Score() const { return _score; }
   void SetScore(int score);
   bool IsLevelInitialized() const { return _isLevelInitialized; }
+  /// True from the frame the player's finish ranks the race (results written, rewards paid) until
+  /// the next level is prepared.
+  bool IsRaceRanked() const { return _ranked; }
   /// What the leader bar shows; the HUD reads it.
   const LeaderBar& GetLeaderBar() const { return _leaderBar; }
 

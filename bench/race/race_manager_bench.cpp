@@ -45,6 +45,10 @@ class Game {
     GamePlayManager* race = GamePlayManager::Instance.Get();
     return race && race->isGameStarted && race->IsLevelInitialized();
   }
+  bool Ranked() const {
+    GamePlayManager* race = GamePlayManager::Instance.Get();
+    return race && race->IsRaceRanked();
+  }
   void Frame() { engine_.RunFrame(); }
 
  private:
@@ -73,13 +77,15 @@ void BM_NormalRaceFrame(benchmark::State& state) {
       game.Frame();
       continue;
     }
+    bool rankedBefore = game.Ranked();
     long long before = benchsupport::Allocations();
     double started = CpuSeconds();
     RacingFrame(game);
     racingSeconds += CpuSeconds() - started;
     ++racingFrames;
-    // The frame that ends a race (results, rewards) is not a steady one.
-    if (!game.Racing()) continue;
+    // The frame in which the player's finish ranks the race (results written to the store, gold,
+    // the finish sound) and the frame that ends the race are events, once a race, not steady ones.
+    if (!game.Racing() || game.Ranked() != rankedBefore) continue;
     ++steadyFrames;
     long long made = benchsupport::Allocations() - before;
     allocations += made;

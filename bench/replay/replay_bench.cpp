@@ -60,6 +60,10 @@ class RecordedGame {
     GamePlayManager* race = GamePlayManager::Instance.Get();
     return race && race->isGameStarted && race->IsLevelInitialized();
   }
+  bool Ranked() const {
+    GamePlayManager* race = GamePlayManager::Instance.Get();
+    return race && race->IsRaceRanked();
+  }
   /// One frame; returns the seconds the recorder spent in it.
   double Frame() {
     spent_ = 0;
@@ -93,11 +97,12 @@ void BM_RecordingPerFrame(benchmark::State& state) {
   long long frames = 0, steadyFrames = 0, allocations = 0, worst = 0, recorderAllocations = 0;
   double spent = 0;
   for (auto _ : state) {
-    bool racing = game.Racing();
+    bool racing = game.Racing(), rankedBefore = game.Ranked();
     long long before = benchsupport::Allocations();
     spent += game.Frame();
     ++frames;
-    if (!racing || !game.Racing()) continue;  // races' first and last frames are not steady ones
+    // A race's first and last frames, and the frame its player's finish ranks it, are not steady ones.
+    if (!racing || !game.Racing() || game.Ranked() != rankedBefore) continue;
     ++steadyFrames;
     long long made = benchsupport::Allocations() - before;
     allocations += made;
