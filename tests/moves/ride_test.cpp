@@ -34,6 +34,18 @@ namespace {
 
 using engine::Vec3;
 
+/// A rope marker 10 into `stage`, hanging from 7 down to 2 above the track in quarter-size segments.
+engine::GameObject& AddRopeMarker(engine::Scene& scene, StageScript& stage) {
+  engine::GameObject& node = scene.CreateObject("Rope", &stage.GetTransform());
+  node.GetTransform().SetLocalPosition({0, 0, 10});
+  StageMarker& marker = node.AddComponent<StageMarker>();
+  marker.type = Anims::RopeSpawn::kMarker;
+  marker.values.push_back({"segmentScale", {0.25f}});
+  scene.CreateObject("Rope Anchor", &node.GetTransform()).GetTransform().SetLocalPosition({0, 7, 0});
+  scene.CreateObject("Rope End", &node.GetTransform()).GetTransform().SetLocalPosition({0, 2, 0});
+  return node;
+}
+
 class RideTest : public SwitcherFixture {
  protected:
   static std::shared_ptr<const engine::AnimatorController> GameController() {
@@ -236,13 +248,7 @@ class RideLevelTest : public RideStageTest {
     if (type == MoveType::zipline) AddZipline(stage, {0, 2, 6.67f}, {0, 2, 16.67f}, 4.0f);
     if (type == MoveType::ramp) AddRamp(stage, 90);
     if (type == MoveType::rope) {
-      engine::GameObject& node = Scene().CreateObject("Rope", &stage.GetTransform());
-      node.GetTransform().SetLocalPosition({0, 0, 10});
-      StageMarker& marker = node.AddComponent<StageMarker>();
-      marker.type = Anims::RopeSpawn::kMarker;
-      marker.values.push_back({"segmentScale", {0.25f}});
-      Scene().CreateObject("Rope Anchor", &node.GetTransform()).GetTransform().SetLocalPosition({0, 7, 0});
-      Scene().CreateObject("Rope End", &node.GetTransform()).GetTransform().SetLocalPosition({0, 2, 0});
+      AddRopeMarker(Scene(), stage);
       Anims::RopeSpawn::AttachAll(stage.Owner());
     }
     BuildLevel(StageTemplate(2), {&stage}, StageTemplate(30));
@@ -418,13 +424,7 @@ TEST_F(RopeTest, TheSidewaysPushRepeatsEveryFifteenSecondsAndTheHeldEndFollowsTh
 
 TEST_F(RopeTest, APlacedStageBuildsItsRopeFromItsOwnAnchorAndHidesItsOwnPreview) {
   StageScript& stage = StageTemplate(20);
-  engine::GameObject& node = Scene().CreateObject("Rope", &stage.GetTransform());
-  node.GetTransform().SetLocalPosition({0, 0, 10});
-  StageMarker& marker = node.AddComponent<StageMarker>();
-  marker.type = Anims::RopeSpawn::kMarker;
-  marker.values.push_back({"segmentScale", {0.25f}});
-  Scene().CreateObject("Rope Anchor", &node.GetTransform()).GetTransform().SetLocalPosition({0, 7, 0});
-  Scene().CreateObject("Rope End", &node.GetTransform()).GetTransform().SetLocalPosition({0, 2, 0});
+  engine::GameObject& node = AddRopeMarker(Scene(), stage);
   Scene().CreateObject("Rope Preview", &node.GetTransform());
   Anims::RopeSpawn::AttachAll(stage.Owner());
   // A first stage in front, so the rope's stage is placed away from where its template stands.
@@ -448,13 +448,7 @@ class RopeRestTest : public RideStageTest {
   /// 2 above the track at 10 into the stage) and the finish.
   Anims::RopeSpawn& BuildFarRope() {
     StageScript& rope = StageTemplate(20, {Entry(0, 1, MoveType::run), Entry(1, 2, MoveType::rope, 0.5f), Entry(2, 3, MoveType::run)}, 4);
-    engine::GameObject& node = Scene().CreateObject("Rope", &rope.GetTransform());
-    node.GetTransform().SetLocalPosition({0, 0, 10});
-    StageMarker& marker = node.AddComponent<StageMarker>();
-    marker.type = Anims::RopeSpawn::kMarker;
-    marker.values.push_back({"segmentScale", {0.25f}});
-    Scene().CreateObject("Rope Anchor", &node.GetTransform()).GetTransform().SetLocalPosition({0, 7, 0});
-    Scene().CreateObject("Rope End", &node.GetTransform()).GetTransform().SetLocalPosition({0, 2, 0});
+    AddRopeMarker(Scene(), rope);
     Anims::RopeSpawn::AttachAll(rope.Owner());
     LevelManager& levels = BuildLevel(StageTemplate(2), {&StageTemplate(40), &rope}, StageTemplate(30));
     Step(2);

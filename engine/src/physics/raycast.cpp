@@ -50,6 +50,17 @@ class RayFilter final : public btCollisionWorld::ClosestRayResultCallback {
   bool triggers_;
 };
 
+// Sets a broadphase walk's ray from `from` to `to`: the direction's inverse and signs the tree's
+// slab tests read, and the ray's length as the farthest hit.
+void AimAlong(btBroadphaseRayCallback& walk, const btVector3& from, const btVector3& to) {
+  btVector3 dir = (to - from).normalized();
+  for (int i = 0; i < 3; ++i) {
+    walk.m_rayDirectionInverse[i] = dir[i] == 0.0f ? btScalar(BT_LARGE_FLOAT) : 1.0f / dir[i];
+    walk.m_signs[i] = walk.m_rayDirectionInverse[i] < 0.0f;
+  }
+  walk.m_lambda_max = dir.dot(to - from);
+}
+
 // The broadphase walk of a ray: like Bullet's own, but boxes (most of a level's scenery) are hit
 // by an exact slab test instead of Bullet's general convex cast, which costs thousands of
 // instructions per box; other shapes go through Bullet's ray test.
@@ -60,12 +71,7 @@ class RayWalk final : public btBroadphaseRayCallback {
     fromPose_.setOrigin(from);
     toPose_.setIdentity();
     toPose_.setOrigin(to);
-    btVector3 dir = (to - from).normalized();
-    for (int i = 0; i < 3; ++i) {
-      m_rayDirectionInverse[i] = dir[i] == 0.0f ? btScalar(BT_LARGE_FLOAT) : 1.0f / dir[i];
-      m_signs[i] = m_rayDirectionInverse[i] < 0.0f;
-    }
-    m_lambda_max = dir.dot(to - from);
+    AimAlong(*this, from, to);
   }
 
   bool process(const btBroadphaseProxy* proxy) override {
@@ -121,12 +127,7 @@ class SweepLayers final : public btBroadphaseRayCallback {
  public:
   SweepLayers(const btVector3& from, const btVector3& to, uint32_t mask, bool triggers)
       : mask_(mask), triggers_(triggers) {
-    btVector3 dir = (to - from).normalized();
-    for (int i = 0; i < 3; ++i) {
-      m_rayDirectionInverse[i] = dir[i] == 0.0f ? btScalar(BT_LARGE_FLOAT) : 1.0f / dir[i];
-      m_signs[i] = m_rayDirectionInverse[i] < 0.0f;
-    }
-    m_lambda_max = dir.dot(to - from);
+    AimAlong(*this, from, to);
   }
 
   bool process(const btBroadphaseProxy* proxy) override {
