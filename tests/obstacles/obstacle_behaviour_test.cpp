@@ -35,6 +35,17 @@ namespace {
 class BehaviourTest : public obstacletest::AnimationTest {
  protected:
   BehaviourTest() : AnimationTest(engine::EngineConfig{}) {}
+
+  /// An explosion manager with the burst particle as its prefab, woken as a level wakes it.
+  ToolScripts::Explosion3D::ExplosionManager& AddExplosionManager() {
+    engine::GameObject& root = Create("explosions");
+    engine::GameObject& prefab = ObstacleEffects::AddExplosionPrefab(root);
+    root.SetActive(false);
+    auto& manager = root.AddComponent<ToolScripts::Explosion3D::ExplosionManager>();
+    manager.explosionPrefab = prefab;
+    root.SetActive(true);
+    return manager;
+  }
 };
 
 // A road of `parts` parts (children 3 on) behind its trigger and two rails. With `asCopy` the road
@@ -245,12 +256,7 @@ TEST_F(BehaviourTest, CheckPointsSwapTheirObstaclesMaterialAndAllTurnOpaqueAtOnc
 }
 
 TEST_F(BehaviourTest, ThePoolHandsBackItsInstancesAndBurstsReuseThem) {
-  engine::GameObject& root = Create("explosions");
-  engine::GameObject& prefab = ObstacleEffects::AddExplosionPrefab(root);
-  root.SetActive(false);
-  auto& manager = root.AddComponent<ToolScripts::Explosion3D::ExplosionManager>();
-  manager.explosionPrefab = prefab;
-  root.SetActive(true);
+  auto& manager = AddExplosionManager();
   ToolScripts::PoolManager& pool = *manager.Pool();
   EXPECT_EQ(pool.GetObjectCount(), 1);
 
@@ -278,12 +284,9 @@ TEST_F(BehaviourTest, ThePoolHandsBackItsInstancesAndBurstsReuseThem) {
 }
 
 TEST_F(BehaviourTest, AReservedPoolServesItsBurstsWithoutMakingObjects) {
-  engine::GameObject& root = Create("explosions");
-  engine::GameObject& prefab = ObstacleEffects::AddExplosionPrefab(root);
-  root.SetActive(false);
-  auto& manager = root.AddComponent<ToolScripts::Explosion3D::ExplosionManager>();
-  manager.explosionPrefab = prefab;
-  root.SetActive(true);
+  auto& manager = AddExplosionManager();
+  engine::GameObject& root = manager.Owner();
+  const engine::GameObject* prefab = manager.explosionPrefab.Get();
   manager.Reserve(2);
   ToolScripts::PoolManager& pool = *manager.Pool();
   EXPECT_EQ(pool.PooledCount(), 40);
@@ -300,7 +303,7 @@ TEST_F(BehaviourTest, AReservedPoolServesItsBurstsWithoutMakingObjects) {
   root.GetComponentsInChildren(renderers, false);
   int reds = 0, blues = 0;
   for (engine::MeshRenderer* r : renderers) {
-    if (&r->Owner() == &prefab || !r->SharedMaterial()) continue;
+    if (&r->Owner() == prefab || !r->SharedMaterial()) continue;
     engine::Color c = r->SharedMaterial()->GetColor();
     reds += c.r > 0.9f && c.b < 0.1f;
     blues += c.b > 0.9f && c.r < 0.1f;

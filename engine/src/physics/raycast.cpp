@@ -148,23 +148,30 @@ class SweepLayers final : public btBroadphaseRayCallback {
 
 }  // namespace
 
-uint32_t PhysicsWorld::Impl::LayersAlong(Vec3 origin, Vec3 direction, float maxDistance, float radius, uint32_t mask,
-                                         QueryTriggers triggers) {
+bool PhysicsWorld::Impl::BeginRay(Vec3 origin, Vec3 direction, float maxDistance, QueryTriggers triggers,
+                                  RaySegment& ray) {
   Vec3 dir = direction.Normalized();
-  if (dir == Vec3{} || !physics_internal::Finite(origin) || std::isnan(maxDistance) || maxDistance <= 0 ||
-      !std::isfinite(radius))
-    return 0;
+  if (dir == Vec3{} || !physics_internal::Finite(origin) || std::isnan(maxDistance) || maxDistance <= 0) return false;
   Flush();
   CheckRayLayers();
-  float length = std::min(maxDistance, kMaxRayLength);
-  btVector3 from = physics_internal::ToBt(origin);
-  btVector3 to = physics_internal::ToBt(origin + dir * length);
-  bool withTriggers = triggers == QueryTriggers::Collide ||
-                      (triggers == QueryTriggers::UseGlobal && settings.queriesHitTriggers);
+  ray.length = std::min(maxDistance, kMaxRayLength);
+  ray.from = physics_internal::ToBt(origin);
+  ray.to = physics_internal::ToBt(origin + dir * ray.length);
+  ray.withTriggers = triggers == QueryTriggers::Collide ||
+                     (triggers == QueryTriggers::UseGlobal && settings.queriesHitTriggers);
+  return true;
+}
+
+uint32_t PhysicsWorld::Impl::LayersAlong(Vec3 origin, Vec3 direction, float maxDistance, float radius, uint32_t mask,
+                                         QueryTriggers triggers) {
+  RaySegment ray;
+  if (!std::isfinite(radius) || !BeginRay(origin, direction, maxDistance, triggers, ray)) return 0;
+  const btVector3& from = ray.from;
+  const btVector3& to = ray.to;
   // A centimetre more than asked, so that the slab tests' rounding never leaves out a box that
   // one of the rays inside the cube would reach.
   float half = std::max(radius, 0.0f) + 0.01f;
-  SweepLayers sweep(from, to, mask, withTriggers);
+  SweepLayers sweep(from, to, mask, ray.withTriggers);
   broadphase_->SetRayMask(mask);
   broadphase_->rayTest(from, to, sweep, btVector3(-half, -half, -half), btVector3(half, half, half));
   broadphase_->SetRayMask(~0u);
@@ -173,16 +180,11 @@ uint32_t PhysicsWorld::Impl::LayersAlong(Vec3 origin, Vec3 direction, float maxD
 
 bool PhysicsWorld::Impl::Raycast(Vec3 origin, Vec3 direction, RaycastHit* hit, float maxDistance, uint32_t mask,
                                  QueryTriggers triggers) {
-  Vec3 dir = direction.Normalized();
-  if (dir == Vec3{} || !physics_internal::Finite(origin) || std::isnan(maxDistance) || maxDistance <= 0) return false;
-  Flush();
-  CheckRayLayers();
-  float length = std::min(maxDistance, kMaxRayLength);
-  btVector3 from = physics_internal::ToBt(origin);
-  btVector3 to = physics_internal::ToBt(origin + dir * length);
-  bool withTriggers = triggers == QueryTriggers::Collide ||
-                      (triggers == QueryTriggers::UseGlobal && settings.queriesHitTriggers);
-  RayFilter filter(from, to, mask, withTriggers);
+  RaySegment ray;
+  if (!BeginRay(origin, direction, maxDistance, triggers, ray)) return false;
+  const btVector3& from = ray.from;
+  const btVector3& to = ray.to;
+  RayFilter filter(from, to, mask, ray.withTriggers);
   RayWalk walk(from, to, filter);
   broadphase_->SetRayMask(mask);
   broadphase_->rayTest(from, to, walk);
@@ -194,7 +196,7 @@ bool PhysicsWorld::Impl::Raycast(Vec3 origin, Vec3 direction, RaycastHit* hit, f
     hit->gameObject = &filter.collider->Owner();
     hit->point = physics_internal::FromBt(filter.m_hitPointWorld);
     hit->normal = physics_internal::FromBt(filter.m_hitNormalWorld).Normalized();
-    hit->distance = filter.m_closestHitFraction * length;
+    hit->distance = filter.m_closestHitFraction * ray.length;
   }
   return true;
 }

@@ -102,6 +102,15 @@ class PhysicsWorld::Impl {
   /// Refreshes the ray layers alone (a ray cast between steps must not miss a collider that
   /// changed layer; its body is rebuilt at the next step).
   void CheckRayLayers();
+  /// A query's segment from `origin` along `direction`, at most `maxDistance` (capped) long.
+  struct RaySegment {
+    btVector3 from, to;
+    float length = 0;
+    bool withTriggers = false;
+  };
+  /// Checks a query's ray, brings the world up to date for it and makes its segment; false for
+  /// a ray that can hit nothing (no direction, not finite, no length).
+  bool BeginRay(Vec3 origin, Vec3 direction, float maxDistance, QueryTriggers triggers, RaySegment& ray);
   /// Tells the broadphase which layers the body's colliders are on.
   void UpdateRayLayers(BodySlot& b);
   void SyncIn(float step);
