@@ -34,9 +34,12 @@ void BM_BonusLevelFrame(benchmark::State& state) {
     }
     std::array<int, 6> before = game.States();
     long long allocsBefore = benchsupport::Allocations();
+    benchsupport::ArmSites();
     BonusFrame(game);
     ++bonusFrames;
-    if (!game.Playing() || game.States() != before) continue;
+    bool steady = game.Playing() && game.States() == before;
+    benchsupport::DisarmSites(steady);
+    if (!steady) continue;
     ++steadyFrames;
     long long made = benchsupport::Allocations() - allocsBefore;
     allocations += made;

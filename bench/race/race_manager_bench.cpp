@@ -80,12 +80,15 @@ void BM_NormalRaceFrame(benchmark::State& state) {
     bool rankedBefore = game.Ranked();
     long long before = benchsupport::Allocations();
     double started = CpuSeconds();
+    benchsupport::ArmSites();
     RacingFrame(game);
     racingSeconds += CpuSeconds() - started;
     ++racingFrames;
     // The frame in which the player's finish ranks the race (results written to the store, gold,
     // the finish sound) and the frame that ends the race are events, once a race, not steady ones.
-    if (!game.Racing() || game.Ranked() != rankedBefore) continue;
+    bool steady = game.Racing() && game.Ranked() == rankedBefore;
+    benchsupport::DisarmSites(steady);
+    if (!steady) continue;
     ++steadyFrames;
     long long made = benchsupport::Allocations() - before;
     allocations += made;

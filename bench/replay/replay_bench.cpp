@@ -99,10 +99,13 @@ void BM_RecordingPerFrame(benchmark::State& state) {
   for (auto _ : state) {
     bool racing = game.Racing(), rankedBefore = game.Ranked();
     long long before = benchsupport::Allocations();
+    benchsupport::ArmSites();
     spent += game.Frame();
     ++frames;
     // A race's first and last frames, and the frame its player's finish ranks it, are not steady ones.
-    if (!racing || !game.Racing() || game.Ranked() != rankedBefore) continue;
+    bool steady = racing && game.Racing() && game.Ranked() == rankedBefore;
+    benchsupport::DisarmSites(steady);
+    if (!steady) continue;
     ++steadyFrames;
     long long made = benchsupport::Allocations() - before;
     allocations += made;
