@@ -180,7 +180,32 @@ const std::shared_ptr<engine::Material>& CameraBoom::FadedVariant(const std::sha
   // A level holds a handful of obstacle materials; each gets its see-through copy once.
   if (variants_.size() >= kMaxVariants) variants_.erase(variants_.begin());
   variants_.push_back({original, original->TransparentVariant(kFadedAlpha)});
+  // The renderer works the batch key out on first use; here, not in the frame it is first drawn.
+  variants_.back().faded->BatchKey();
   return variants_.back().faded;
+}
+
+void CameraBoom::PrepareFades(engine::GameObject& root) {
+  // Copies whose original nobody else holds belong to levels gone.
+  std::erase_if(variants_, [](const Variant& v) { return v.original.use_count() == 1; });
+  PrepareFadesUnder(root.GetTransform(), false);
+  scratch_.clear();
+}
+
+void CameraBoom::PrepareFadesUnder(engine::Transform& t, bool obstacle) {
+  // A ray on the obstacle layer hits the obstacle's collider; FadeObjectOf then fades every
+  // renderer below that object.
+  obstacle = obstacle || t.Owner().Layer() == PhysicsLayers::Obstacle;
+  // Inactive ones too: an obstacle may be switched on later in the race.
+  if (obstacle) {
+    scratch_.clear();
+    t.Owner().GetComponents(scratch_);
+    for (engine::MeshRenderer* renderer : scratch_)
+      if (const std::shared_ptr<engine::Material>& material = renderer->SharedMaterial();
+          material && !material->Transparent())
+        FadedVariant(material);
+  }
+  for (engine::Transform* child : t.Children()) PrepareFadesUnder(*child, obstacle);
 }
 
 void CameraBoom::StartShot(engine::Vec3 eye, engine::Vec3 target, float seconds) {

@@ -20,6 +20,7 @@
 
 namespace engine {
 class Camera;
+class GameObject;
 struct RaycastHit;
 class Material;
 class MeshRenderer;
@@ -56,6 +57,12 @@ class CameraBoom : public engine::Component {
   void ApplyShot(float dt);
   /// Back to the rig's pose at once, no shot, every obstacle opaque (a new level).
   void Reset();
+  /// Makes the see-through copies of the materials drawn by the obstacles under `root` (objects on
+  /// the obstacle layer and their children), so that fading one later makes nothing new. Copies
+  /// kept from an earlier call stay. Call when a level is built.
+  void PrepareFades(engine::GameObject& root);
+  /// The see-through copies made so far.
+  size_t VariantCount() const { return variants_.size(); }
   /// Obstacles see-through now (tests and traces).
   int FadedCount() const;
 
@@ -74,7 +81,7 @@ class CameraBoom : public engine::Component {
     std::shared_ptr<engine::Material> faded;
   };
   static constexpr size_t kMaxFaded = 16;
-  static constexpr size_t kMaxVariants = 32;
+  static constexpr size_t kMaxVariants = 64;
 
   float Tilt(engine::Vec3 focus, engine::Vec3 eye, engine::Quat rotation, float fov) const;
   float SideRoom(engine::Vec3 track, engine::Vec3 right, float wanted) const;
@@ -85,6 +92,7 @@ class CameraBoom : public engine::Component {
   void Fade(engine::MeshRenderer& renderer);
   void AgeFades(float dt);
   const std::shared_ptr<engine::Material>& FadedVariant(const std::shared_ptr<engine::Material>& original);
+  void PrepareFadesUnder(engine::Transform& t, bool obstacle);
 
   struct Shot {
     engine::Vec3 fromEye, toEye, target;

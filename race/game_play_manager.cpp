@@ -97,6 +97,10 @@ void GamePlayManager::Initialize() {
   onGamePlayInitialized.Invoke();
 }
 
+namespace {
+engine::Transform* RigOf(engine::Camera& camera, CameraBoom*& boom);
+}  // namespace
+
 void GamePlayManager::InitializeLevel(int stageIndex, LevelPtr levelData) {
   GameManager* game = GameManager::Instance.Get();
   if (isUseCustomLevel && game && currentLevelForSettingsPanel >= 0 &&
@@ -111,6 +115,13 @@ void GamePlayManager::InitializeLevel(int stageIndex, LevelPtr levelData) {
     // The AI's decision points come with the level rather than on an AI's first contact.
     for (const engine::Ref<StageScript>& stage : levels->GetAllStages())
       if (StageScript* placed = stage.Get()) AI::AiDecisionPoint::AttachAll(*placed);
+    // And the camera's see-through copies of the obstacles' materials, rather than the first time
+    // an obstacle passes in front of it.
+    CameraBoom* boom = nullptr;
+    if (engine::Camera* camera = gameCamera.Get()) RigOf(*camera, boom);
+    if (boom)
+      for (const engine::Ref<StageScript>& stage : levels->GetAllStages())
+        if (StageScript* placed = stage.Get()) boom->PrepareFades(placed->Owner());
   }
   if (engine::Component* crowd = bonusLevelCharactersController.Get()) crowd->Owner().SetActive(bonus);
   if (bonus) {

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <map>
@@ -23,6 +24,7 @@
 #include "engine/render/material.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/particle_system.h"
+#include "engine/render/primitives.h"
 #include "engine/render/sprite_renderer.h"
 #include "engine/render/platform.h"
 #include "engine/scene/game_object.h"
@@ -48,6 +50,10 @@ struct Level {
 
 struct Tally {
   int frames = 0, offScreen = 0, hidden = 0;
+  // The boom's see-through copies when the race started, the most since, and the frames in which
+  // it showed obstacles see-through.
+  size_t variantsAtStart = 0, variantsMost = 0;
+  int fadedFrames = 0;
   std::map<int, std::pair<int, int>> byStage;  // stage id -> frames, frames with the player lost
   double Share() const { return frames ? 1.0 - static_cast<double>(offScreen + hidden) / frames : 0.0; }
 };
@@ -142,6 +148,11 @@ class RaceCamera : public ::testing::TestWithParam<Level> {
     engine::GameObject* body = character ? character->InnerBody() : nullptr;
     if (!camera || !body || !player->IsActive || player->IsLevelCompleted) return;
     engine::Vec3 feet = body->GetTransform().Position();
+    if (auto* boom = camera->GetTransform().Parent()->Owner().GetComponent<CameraBoom>()) {
+      if (tally.frames == 0) tally.variantsAtStart = boom->VariantCount();
+      tally.variantsMost = std::max(tally.variantsMost, boom->VariantCount());
+      tally.fadedFrames += boom->FadedCount() > 0;
+    }
     ++tally.frames;
     StageScript* stage = player->CurrentStage();
     auto& perStage = tally.byStage[stage ? stage->stageId : -1];
@@ -164,6 +175,42 @@ TEST_P(RaceCamera, ThePlayerIsInViewAndUnhiddenInNearlyEveryFrame) {
     std::printf("[ camera ]   stage %d: %d frames, player lost in %d\n", id, counts.first, counts.second);
   for (int id : level.stages) EXPECT_TRUE(tally.byStage.count(id)) << "stage " << id << " was never run";
   EXPECT_GE(tally.Share(), 0.99);
+  // Whatever it faded, the boom had its see-through material from the level's build on.
+  std::printf("[ camera ] %d frames with obstacles see-through, %zu see-through materials\n", tally.fadedFrames,
+              tally.variantsAtStart);
+  EXPECT_EQ(tally.variantsMost, tally.variantsAtStart) << "see-through materials made during the race";
+}
+
+// A level's build makes the see-through copies of what its obstacles draw: one for each opaque
+// material drawn by an object on the obstacle layer or below one (inactive ones too), none for
+// other objects or for materials already see-through; building again makes no more.
+TEST(CameraBoomFades, TheObstaclesSeeThroughMaterialsAreMadeWithTheLevel) {
+  engine::Engine engine{engine::EngineConfig{}};
+  engine::Scene& scene = engine.GetScene();
+  auto material = [](const char* name) { return engine::Material::Create(engine::ShaderKind::Lit, engine::Color::White(), name); };
+  auto hammerPaint = material("hammer"), headPaint = material("head"), gatePaint = material("gate"),
+       wallPaint = material("wall"), glass = material("glass");
+  glass->SetTransparent(true);
+  engine::GameObject& stage = scene.CreateObject("Stage");
+  auto draw = [&scene](const char* name, engine::Transform* parent, int layer, std::shared_ptr<engine::Material> m) -> engine::GameObject& {
+    engine::GameObject& o = scene.CreateObject(name, parent);
+    o.SetLayer(layer);
+    o.AddComponent<engine::MeshRenderer>(engine::Primitives::Box(), std::move(m));
+    return o;
+  };
+  engine::GameObject& hammer = draw("Hammer", &stage.GetTransform(), PhysicsLayers::Obstacle, hammerPaint);
+  engine::GameObject& head = draw("Head", &hammer.GetTransform(), PhysicsLayers::Default, headPaint);
+  head.AddComponent<engine::MeshRenderer>(engine::Primitives::Box(), hammerPaint);  // shared: one copy
+  draw("Gate", &stage.GetTransform(), PhysicsLayers::Obstacle, gatePaint).SetActive(false);
+  draw("Wall", &stage.GetTransform(), PhysicsLayers::Scenery, wallPaint);
+  draw("Window", &stage.GetTransform(), PhysicsLayers::Obstacle, glass);
+  CameraBoom& boom = scene.CreateObject("Boom").AddComponent<CameraBoom>();
+
+  boom.PrepareFades(stage);
+  EXPECT_EQ(boom.VariantCount(), 3u) << "hammer, head and gate";
+  boom.PrepareFades(stage);
+  EXPECT_EQ(boom.VariantCount(), 3u) << "a second build";
+  scene.Clear();
 }
 
 // Every obstacle stage of the set, two to five to a level (the builder adds a fun stage now and
