@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <utility>
+#include <vector>
 
 #include "engine/core/log.h"
 #include "engine/core/math.h"
+#include "engine/routine/routine_scheduler.h"
 #include "engine/scene/game_object.h"
 #include "engine/scene/scene.h"
 #include "engine/time/time.h"
@@ -97,7 +99,22 @@ BasicCoroutineHandler* BasicCoroutineHandler::Live() {
   return IsLive(handler) ? handler : nullptr;
 }
 
-void BasicCoroutineHandler::Awake() { ClaimSingleInstance(Instance, *this); }
+void BasicCoroutineHandler::Awake() {
+  if (!ClaimSingleInstance(Instance, *this)) return;
+  // A lane blend starts one at every stage a racer enters.
+  ReserveForSeconds(kReadyForSeconds);
+}
+
+void BasicCoroutineHandler::ReserveForSeconds(int count) {
+  if (count <= 0) return;
+  engine::RoutineScheduler& routines = GetScene().Routines();
+  routines.Reserve(routines.RunningCount() + static_cast<size_t>(count));
+  // Frames made and dropped unstarted go to the frame pool, which hands them to the next routines
+  // of their size.
+  std::vector<engine::Routine> frames;
+  frames.reserve(static_cast<size_t>(count));
+  for (int i = 0; i < count; ++i) frames.push_back(ForSecondsFrames({}, 0.0f, {}, {}));
+}
 
 void BasicCoroutineHandler::WaitForSeconds(float time, Action callback) {
   StartCallAfter(*this, engine::Seconds(time), std::move(callback));

@@ -43,7 +43,14 @@ class BasicCoroutineHandler : public engine::Component {
   /// in the same frame. A negative `sec` counts as 0.
   void UpdateForSeconds(float sec, FloatAction callback, Action onCompletedCallback = {});
 
-  /// Claims `Instance`, or destroys its own object when another live handler holds it.
+  /// Readies `count` duration routines (UpdateForSeconds, Timed::ForSeconds) running at once to
+  /// start without allocating: the scheduler's room for them and their coroutine frames. Awake
+  /// readies kReadyForSeconds.
+  void ReserveForSeconds(int count);
+  static constexpr int kReadyForSeconds = 32;
+
+  /// Claims `Instance`, or destroys its own object when another live handler holds it; readies
+  /// the duration routines.
   void Awake() override;
 
   /// The scene's handler when it is live (not destroyed, not about to be at the end of this frame).

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/core/log.h"
+#include "engine/routine/routine_scheduler.h"
 #include "engine/scene/scene.h"
 #include "support/scene_test.h"
 
@@ -139,6 +140,27 @@ TEST_F(HandlerTest, UpdateForSecondsDurationsAndTimeScales) {
     EXPECT_EQ(completions, 1);
     EXPECT_EQ(completedFrame, calls.back().frame);
   }
+}
+
+// The handler readies its duration routines when it wakes: as many as it readied, running at once,
+// take neither a scheduler slot nor a coroutine frame from the heap, through either entry point.
+TEST_F(HandlerTest, TheReadiedDurationRoutinesStartWithoutAllocating) {
+  engine::RoutineScheduler& routines = Scene().Routines();
+  size_t slots = routines.SlotCount();
+  uint64_t frames = engine::Routine::FramesFromHeap();
+  int steps = 0, completions = 0;
+  for (int i = 0; i < BasicCoroutineHandler::kReadyForSeconds; ++i) {
+    ToolScripts::FloatAction step = [&steps](float) { ++steps; };
+    ToolScripts::Action done = [&completions] { ++completions; };
+    if (i % 2) handler->UpdateForSeconds(0.05f, step, done);
+    else ToolScripts::Timed::ForSeconds(nullptr, 0.05f, step, done, "test");
+  }
+  EXPECT_EQ(routines.RunningCount(), static_cast<size_t>(BasicCoroutineHandler::kReadyForSeconds));
+  EXPECT_EQ(routines.SlotCount(), slots);
+  EXPECT_EQ(engine::Routine::FramesFromHeap(), frames);
+  Step(10);
+  EXPECT_EQ(completions, BasicCoroutineHandler::kReadyForSeconds);
+  EXPECT_GE(steps, 3 * BasicCoroutineHandler::kReadyForSeconds);
 }
 
 TEST_F(HandlerTest, UpdateWhileIsHandedOutUnstartedAndStopsWithItsHandler) {

@@ -17,6 +17,7 @@ struct FreeFrame {
   FreeFrame* next;
 };
 thread_local FreeFrame* t_freeFrames[kFrameClasses] = {};
+thread_local uint64_t t_framesFromHeap = 0;
 
 }  // namespace
 
@@ -27,8 +28,11 @@ void* Routine::promise_type::operator new(std::size_t size) {
     t_freeFrames[cls] = f->next;
     return f;
   }
+  ++t_framesFromHeap;
   return ::operator new(cls < kFrameClasses ? cls * kFrameClass : size);
 }
+
+uint64_t Routine::FramesFromHeap() { return t_framesFromHeap; }
 
 void Routine::promise_type::operator delete(void* p, std::size_t size) {
   std::size_t cls = (size + kFrameClass - 1) / kFrameClass;
@@ -111,6 +115,20 @@ RoutineHandle RoutineScheduler::Start(Component* owner, Routine routine) {
   RoutineHandle h{index, t.generation};
   Resume(t);
   return h;
+}
+
+void RoutineScheduler::Reserve(size_t count) {
+  tasks_.reserve(count + 1);
+  while (SlotCount() < count) {
+    auto index = static_cast<uint32_t>(tasks_.size());
+    tasks_.push_back(std::make_unique<RoutineTask>());
+    tasks_[index]->index = index;
+    free_.push_back(index);
+  }
+  // No list holds more handles than there are slots.
+  for (auto* list : {&frameWaits_, &endOfFrameWaits_, &physicsWaits_, &scratch_}) list->reserve(SlotCount());
+  free_.reserve(SlotCount());
+  dead_.reserve(SlotCount());
 }
 
 RoutineTask* RoutineScheduler::Resolve(RoutineHandle h) const {

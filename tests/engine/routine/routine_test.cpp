@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/routine/routine_scheduler.h"
 #include "engine/scene/scene.h"
 #include "engine/time/time.h"
 #include "support/scene_test.h"
@@ -180,4 +181,34 @@ TEST_F(Routines, ARoutineMayStopItselfAndStartOthers) {
   Step(3);
   EXPECT_EQ(journal, (Journal{"before", "done 1", "after stop"}));
   EXPECT_EQ(Scene().Routines().RunningCount(), 0u);
+}
+
+TEST_F(Routines, ReservedSlotsServeTheRoutinesStartedLater) {
+  engine::RoutineScheduler& routines = Scene().Routines();
+  routines.Reserve(8);
+  size_t slots = routines.SlotCount();
+  EXPECT_GE(slots, 8u);
+  auto twoFrames = [](int& done) -> engine::Routine {
+    co_await engine::NextFrame();
+    co_await engine::NextFrame();
+    ++done;
+  };
+  int done = 0;
+  std::vector<engine::RoutineHandle> handles;
+  for (int i = 0; i < 8; ++i) handles.push_back(host.StartRoutine(twoFrames(done)));
+  EXPECT_EQ(routines.SlotCount(), slots) << "no slot made while starting";
+  for (size_t i = 0; i < handles.size(); ++i) {
+    EXPECT_TRUE(routines.IsRunning(handles[i])) << i;
+    for (size_t j = 0; j < i; ++j) EXPECT_FALSE(handles[i] == handles[j]) << i << " and " << j;
+  }
+  host.StopRoutine(handles[3]);
+  Step(3);
+  EXPECT_EQ(done, 7);
+  EXPECT_EQ(routines.RunningCount(), 0u);
+  // Reserving no more than there is changes nothing; the slots are reused afterwards.
+  routines.Reserve(4);
+  for (int i = 0; i < 8; ++i) host.StartRoutine(twoFrames(done));
+  Step(3);
+  EXPECT_EQ(done, 15);
+  EXPECT_EQ(routines.SlotCount(), slots);
 }

@@ -63,6 +63,10 @@ class [[nodiscard]] Routine {
   Routine(const Routine&) = delete;
   ~Routine() { Destroy(); }
 
+  /// Coroutine frames this thread has taken from the heap so far; freed frames are kept, by size,
+  /// for the next routines.
+  static uint64_t FramesFromHeap();
+
   bool Valid() const { return static_cast<bool>(handle_); }
   bool Done() const { return !handle_ || handle_.done(); }
   Handle GetHandle() const { return handle_; }

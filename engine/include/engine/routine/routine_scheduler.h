@@ -44,6 +44,12 @@ class RoutineScheduler {
   void StopAll();
   bool IsRunning(RoutineHandle handle) const;
   size_t RunningCount() const;
+  /// Makes room for `count` routines running at once (slots and wait queues), so that starting
+  /// them later allocates nothing in the scheduler. Their coroutine frames come from the frame pool
+  /// (Routine::promise_type), which keeps every frame freed.
+  void Reserve(size_t count);
+  /// Slots made so far, running or free.
+  size_t SlotCount() const { return tasks_.size() - 1; }
 
   // Frame phases, called by the engine loop.
   /// Sets the clock that new waits are measured against.
