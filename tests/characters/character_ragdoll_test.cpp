@@ -93,6 +93,25 @@ TEST_F(CharacterRagdollTest, UprightItIsOutOfTheWorldHitTheShownBodyFallsAndRetu
   EXPECT_NEAR(head->Position().z, 0.0f, 0.05f);
 }
 
+// Every ragdoll built readies its share of the physics memory, so that all racers knocked down
+// at once, the first time and again after their respawns, switch their bodies and joints on
+// without taking memory from the heap.
+TEST_F(CharacterRagdollTest, RacersDownAtOnceSwitchTheirRagdollsOnWithoutAllocating) {
+  std::vector<Racer> racers;
+  for (int i = 0; i < 3; ++i) racers.push_back(Place(library_.Definitions().front(), 6.0f * static_cast<float>(i)));
+  Step(2);
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(testing::Message() << "round " << round);
+    long long before = engine::PhysicsWorld::HeapBlocksTaken();
+    for (Racer& r : racers) r.ragdoll->Enable({0, 2, -6});
+    EXPECT_EQ(engine::PhysicsWorld::HeapBlocksTaken(), before);
+    for (Racer& r : racers) EXPECT_TRUE(r.ragdoll->IsActive());
+    Step(30);
+    for (Racer& r : racers) r.ragdoll->Disable();
+    Step(1);
+  }
+}
+
 TEST_F(CharacterRagdollTest, EveryModelHoldsTogetherOverAThousandSeededHits) {
   engine::Random::InitState(2024);
   std::vector<Racer> racers;
