@@ -76,6 +76,11 @@ btBroadphaseProxy* LayeredBroadphase::createProxy(const btVector3& aabbMin, cons
   Proxy* proxy = nullptr;
   if (spare_.empty()) {
     proxy = new Proxy(aabbMin, aabbMax, user, group, mask);
+    // Room on the spare and moved lists for every proxy there is, so that a step in which more
+    // bodies move, or more are removed, than ever before does not grow them.
+    ++made_;
+    for (auto* list : {&spare_, &moved_})
+      if (list->capacity() < made_) list->reserve(2 * made_);
   } else {
     proxy = spare_.back();
     spare_.pop_back();

@@ -90,6 +90,7 @@ class LayeredBroadphase final : public btBroadphaseInterface {
   uint32_t rayMask_ = ~0u;
   std::vector<Proxy*> moved_;  // proxies to search at the next pair update
   std::vector<Proxy*> spare_;  // proxies of removed bodies, for the next bodies added
+  size_t made_ = 0;            // proxies made in all
   btNodeStack stack_;
   btAlignedObjectArray<const btDbvtNode*> rayStack_;
   int lastId_ = 0;

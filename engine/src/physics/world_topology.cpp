@@ -267,6 +267,10 @@ void PhysicsWorld::Impl::ReserveMemory(int bodies, int joints) {
 
 BodySlot& PhysicsWorld::Impl::NewBody(BodyKind kind, GameObject& object) {
   bodies_.push_back(std::make_unique<BodySlot>());
+  // The lists of bodies in the world never hold more than there are bodies: room for them now,
+  // not in the step in which the body first moves.
+  for (auto* list : {&stepOrder_, &fixedOrder_, &written_})
+    if (list->capacity() < bodies_.size()) list->reserve(bodies_.capacity());
   BodySlot& b = *bodies_.back();
   b.kind = kind;
   b.object = &object;
