@@ -25,6 +25,8 @@ engine::GameObject* PoolManager::GetObjectFromPool(int index) {
     return pooled;
   }
   engine::GameObject& instance = _scene->Instantiate(*unit, nullptr);
+  // Room in the pool for every instance made, so that handing one back never grows it.
+  if (_objectsInPool.capacity() < ++_instancesMade) _objectsInPool.reserve(2 * _instancesMade);
   instance.AddComponent<PoolObjectFlag>().Spawner = unit;
   instance.SetName(unit->Name());
   instance.SetActive(true);

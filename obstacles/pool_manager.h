@@ -31,6 +31,7 @@ class PoolManager {
   engine::Scene* _scene;
   std::vector<engine::Ref<engine::GameObject>> _units;
   std::vector<engine::Ref<engine::GameObject>> _objectsInPool;
+  size_t _instancesMade = 0;
 };
 
 }  // namespace ToolScripts

@@ -21,6 +21,12 @@ void CollectObstacles(engine::Transform& t, std::vector<std::pair<float, engine:
 
 }  // namespace
 
+BonusPlayer::BonusPlayer() {
+  rows_.reserve(kRoom);
+  obstacles_.reserve(kRoom);
+  found_.reserve(kRoom);
+}
+
 void BonusPlayer::Begin() {
   rows_.clear();
   obstacles_.clear();

@@ -42,9 +42,13 @@ class BonusPlayer {
     size_t first = 0, count = 0;
   };
 
+  /// Room for the rows of a bonus level of up to kRoom obstacles.
+  BonusPlayer();
+  static constexpr size_t kRoom = 256;
+
   /// Reads the rows of the level that is built; call when the bonus race starts. The lists keep
-  /// their room from one bonus level to the next, so a level no bigger than one before allocates
-  /// nothing here.
+  /// their room from one bonus level to the next, so a level no bigger than one before (or than
+  /// kRoom obstacles) allocates nothing here.
   void Begin();
   /// Whether the finger is down this frame.
   bool WantsHold(float dt);
