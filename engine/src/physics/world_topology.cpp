@@ -235,8 +235,9 @@ void PhysicsWorld::Impl::JointChanged(JointSlot& j) {
 void PhysicsWorld::Impl::ReserveMemory(int bodies, int joints) {
   physics_internal::BlockReserve reserve;
   // A body: its slot, its collider's slot and shape (any of the primitives), its Bullet body, its
-  // list of parts, and a leaf and a branch in its broadphase tree.
-  reserve.Add(sizeof(BodySlot), bodies);
+  // list of parts, and a leaf and a branch in its broadphase tree. Colliders still waiting for
+  // their body (found at the next flush) take a body slot from the same blocks.
+  reserve.Add(sizeof(BodySlot), bodies + static_cast<int>(pendingResolve_.size()));
   reserve.Add(sizeof(ColliderSlot), bodies);
   reserve.Add(sizeof(btRigidBody), bodies);
   reserve.Add(sizeof(btBoxShape), bodies);
@@ -252,7 +253,9 @@ void PhysicsWorld::Impl::ReserveMemory(int bodies, int joints) {
   reserve.Add(sizeof(btHingeConstraint), joints);
   reserve.Add(sizeof(btFixedConstraint), joints);
   reserve.Apply();
-  world_->Reserve(bodies, joints);
+  // Bodies and joints made but not yet in the world (they join at the next flush) count as well.
+  world_->Reserve(bodies + static_cast<int>(bodies_.size() + pendingResolve_.size()),
+                  joints + static_cast<int>(joints_.size()));
   // The world's own lists of what it holds and what moved.
   auto more = [](auto& list, int n) { list.reserve(list.size() + static_cast<size_t>(n)); };
   more(bodies_, bodies);
