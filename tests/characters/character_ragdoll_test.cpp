@@ -97,17 +97,24 @@ TEST_F(CharacterRagdollTest, UprightItIsOutOfTheWorldHitTheShownBodyFallsAndRetu
 // at once, the first time and again after their respawns, switch their bodies and joints on
 // without taking memory from the heap.
 TEST_F(CharacterRagdollTest, RacersDownAtOnceSwitchTheirRagdollsOnWithoutAllocating) {
-  std::vector<Racer> racers;
-  for (int i = 0; i < 3; ++i) racers.push_back(Place(library_.Definitions().front(), 6.0f * static_cast<float>(i)));
+  Step(1);  // the ground joins the world first, as a scene's scenery is there before its racers
+  std::vector<CharacterRagdoll*> racers;
+  const CharacterDefinition& def = library_.Definitions().front();
+  for (int i = 0; i < 3; ++i) {
+    engine::GameObject& stand = Create("stand");
+    stand.GetTransform().SetPosition({6.0f * static_cast<float>(i), 0, 0});
+    racers.push_back(&AddCharacterRagdoll(library_.Build(Scene(), def, &stand.GetTransform(), controller_), def,
+                                          PhysicsLayers::Ragdoll));
+  }
   Step(2);
   for (int round = 0; round < 2; ++round) {
     SCOPED_TRACE(testing::Message() << "round " << round);
     long long before = engine::PhysicsWorld::HeapBlocksTaken();
-    for (Racer& r : racers) r.ragdoll->Enable({0, 2, -6});
+    for (CharacterRagdoll* r : racers) r->Enable({0, 2, -6});
     EXPECT_EQ(engine::PhysicsWorld::HeapBlocksTaken(), before);
-    for (Racer& r : racers) EXPECT_TRUE(r.ragdoll->IsActive());
+    for (CharacterRagdoll* r : racers) EXPECT_TRUE(r->IsActive());
     Step(30);
-    for (Racer& r : racers) r.ragdoll->Disable();
+    for (CharacterRagdoll* r : racers) r->Disable();
     Step(1);
   }
 }
