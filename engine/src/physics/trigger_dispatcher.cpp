@@ -1,6 +1,11 @@
 #include "trigger_dispatcher.h"
 
+#include <BulletCollision/CollisionDispatch/btCompoundCompoundCollisionAlgorithm.h>
+
+#include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <new>
 
 namespace engine::physics_internal {
@@ -25,8 +30,84 @@ bool WhollyInside(const btCollisionObjectWrapper& box, const btCollisionObjectWr
   return true;
 }
 
-// Bullet's algorithm for the pair, skipped while the shape is wholly inside the trigger box: the
-// pair's manifold then holds one point at the shape's centre, so the pair stays touching.
+// Whether the other shape lies farther than `threshold` from the box: the gap between the box and
+// the other shape's bounding box in the box's axes. Bullet's shapes, margins included, lie within
+// both boxes, so none of its algorithms for the pair (GJK, box-box, sphere-box) can report a point
+// within the threshold.
+bool Apart(const btCollisionObjectWrapper& box, const btCollisionObjectWrapper& other, btScalar threshold) {
+  btVector3 lo, hi;
+  other.getCollisionShape()->getAabb(box.getWorldTransform().inverseTimes(other.getWorldTransform()), lo, hi);
+  btVector3 half = static_cast<const btBoxShape*>(box.getCollisionShape())->getHalfExtentsWithMargin();
+  btScalar gap2 = 0;
+  for (int i = 0; i < 3; ++i) {
+    btScalar gap = std::max({lo[i] - half[i], -half[i] - hi[i], btScalar(0)});
+    gap2 += gap * gap;
+  }
+  return gap2 > threshold * threshold;
+}
+
+// A pose, bit for bit (rotation rows and origin, without the padding lanes).
+struct PoseKey {
+  uint32_t bits[12] = {};
+  explicit PoseKey(const btTransform& t = btTransform::getIdentity()) {
+    for (int r = 0; r < 3; ++r)
+      for (int c = 0; c < 3; ++c) bits[r * 3 + c] = std::bit_cast<uint32_t>(t.getBasis()[r][c]);
+    for (int c = 0; c < 3; ++c) bits[9 + c] = std::bit_cast<uint32_t>(t.getOrigin()[c]);
+  }
+  bool operator==(const PoseKey&) const = default;
+};
+
+// What Bullet's algorithm reported in one run: at most one point (GJK and the sphere-box test
+// report one; a box-box run with several is not kept).
+struct Report {
+  int count = 0;
+  float normal[3] = {}, point[3] = {}, depth = 0;
+  bool identifiers = false;  // the algorithm named shape parts itself: not replayed
+};
+
+// The result Bullet's algorithm writes to: passes every point on to the pair's own result and
+// notes it. The algorithm's own calls (the manifold, refreshing it) act on the same manifold and
+// bodies as the pair's result.
+class RecordingResult final : public btManifoldResult {
+ public:
+  RecordingResult(btManifoldResult& out, Report& report)
+      : btManifoldResult(out.getBody0Wrap(), out.getBody1Wrap()), out_(out), report_(report) {
+    m_closestPointDistanceThreshold = out.m_closestPointDistanceThreshold;
+    setPersistentManifold(out.getPersistentManifold());
+    report_ = Report{};
+  }
+  void setShapeIdentifiersA(int partId, int index) override {
+    report_.identifiers = true;
+    out_.setShapeIdentifiersA(partId, index);
+  }
+  void setShapeIdentifiersB(int partId, int index) override {
+    report_.identifiers = true;
+    out_.setShapeIdentifiersB(partId, index);
+  }
+  void addContactPoint(const btVector3& normal, const btVector3& point, btScalar depth) override {
+    if (report_.count++ == 0) {
+      for (int i = 0; i < 3; ++i) {
+        report_.normal[i] = normal[i];
+        report_.point[i] = point[i];
+      }
+      report_.depth = depth;
+    }
+    out_.setPersistentManifold(getPersistentManifold());
+    out_.addContactPoint(normal, point, depth);
+  }
+
+ private:
+  btManifoldResult& out_;
+  Report& report_;
+};
+
+// Bullet's algorithm for the pair, skipped when its answer is known:
+// - the shape wholly inside the box: the pair's manifold then holds one point at the shape's
+//   centre, so the pair stays touching;
+// - the shape farther from the box than the contact threshold: Bullet would find nothing, so only
+//   the manifold's earlier points age, as they would after its run;
+// - both poses bit for bit those of the last run: Bullet's narrowphase depends on nothing else
+//   (shapes and thresholds are fixed for the pair's life), so its point is added again.
 class TriggerBoxAlgorithm final : public btCollisionAlgorithm {
  public:
   TriggerBoxAlgorithm(const btCollisionAlgorithmConstructionInfo& info, btCollisionAlgorithm* inner, bool boxFirst)
@@ -40,15 +121,32 @@ class TriggerBoxAlgorithm final : public btCollisionAlgorithm {
                         const btDispatcherInfo& info, btManifoldResult* result) override {
     const btCollisionObjectWrapper& box = boxFirst_ ? *body0 : *body1;
     const btCollisionObjectWrapper& other = boxFirst_ ? *body1 : *body0;
-    btVector3 centre;
     btPersistentManifold* manifold = InnerManifold();
-    if (!manifold || !WhollyInside(box, other, centre)) {
-      inner_->processCollision(body0, body1, info, result);
+    if (!manifold) {
+      RunInner(body0, body1, info, result);
       return;
     }
     result->setPersistentManifold(manifold);
-    manifold->clearManifold();
-    result->addContactPoint(btVector3(0, 1, 0), centre, -kDepth);
+    btVector3 centre;
+    if (WhollyInside(box, other, centre)) {
+      manifold->clearManifold();
+      result->addContactPoint(btVector3(0, 1, 0), centre, -kDepth);
+      return;
+    }
+    btScalar threshold = manifold->getContactBreakingThreshold() + result->m_closestPointDistanceThreshold;
+    if (Apart(box, other, threshold + kSlack)) {
+      result->refreshContactPoints();
+      return;
+    }
+    if (known_ && report_.count <= 1 && !report_.identifiers && PoseKey(box.getWorldTransform()) == boxPose_ &&
+        PoseKey(other.getWorldTransform()) == otherPose_ && result->m_closestPointDistanceThreshold == closest_) {
+      if (report_.count == 1)
+        result->addContactPoint(btVector3(report_.normal[0], report_.normal[1], report_.normal[2]),
+                                btVector3(report_.point[0], report_.point[1], report_.point[2]), report_.depth);
+      result->refreshContactPoints();
+      return;
+    }
+    RunInner(body0, body1, info, result);
   }
   btScalar calculateTimeOfImpact(btCollisionObject* body0, btCollisionObject* body1, const btDispatcherInfo& info,
                                  btManifoldResult* result) override {
@@ -58,8 +156,12 @@ class TriggerBoxAlgorithm final : public btCollisionAlgorithm {
 
  private:
   static constexpr btScalar kDepth = 0.01f;
+  // Room for rounding between the bounding-box gap and Bullet's distances (a millimetre; theirs
+  // are good to a few micrometres at stage sizes).
+  static constexpr btScalar kSlack = 0.001f;
 
-  // The manifold Bullet's algorithm made at its first run (none before).
+  // The manifold Bullet's algorithm made at its first run (none before). Only an algorithm that
+  // made its own manifold refreshes it at the end of a run, which the shortcuts above repeat.
   btPersistentManifold* InnerManifold() {
     static btManifoldArray found;  // shared scratch: the world steps on one thread
     found.resize(0);
@@ -67,9 +169,29 @@ class TriggerBoxAlgorithm final : public btCollisionAlgorithm {
     return found.size() == 1 ? found[0] : nullptr;
   }
 
+  void RunInner(const btCollisionObjectWrapper* body0, const btCollisionObjectWrapper* body1,
+                const btDispatcherInfo& info, btManifoldResult* result) {
+    RecordingResult recording(*result, report_);
+    inner_->processCollision(body0, body1, info, &recording);
+    result->setPersistentManifold(recording.getPersistentManifold());
+    const btCollisionObjectWrapper& box = boxFirst_ ? *body0 : *body1;
+    const btCollisionObjectWrapper& other = boxFirst_ ? *body1 : *body0;
+    boxPose_ = PoseKey(box.getWorldTransform());
+    otherPose_ = PoseKey(other.getWorldTransform());
+    closest_ = result->m_closestPointDistanceThreshold;
+    known_ = true;
+  }
+
   btCollisionAlgorithm* inner_;
+  PoseKey boxPose_, otherPose_;
+  Report report_;
+  btScalar closest_ = 0;
   bool boxFirst_;
+  bool known_ = false;
 };
+
+// The dispatcher's pool hands out blocks the size of Bullet's largest pair algorithm.
+static_assert(sizeof(TriggerBoxAlgorithm) <= sizeof(btCompoundCompoundCollisionAlgorithm));
 
 }  // namespace
 

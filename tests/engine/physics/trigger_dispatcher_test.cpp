@@ -1,0 +1,257 @@
+// The trigger dispatcher against Bullet's own: two collision worlds that differ only in their
+// dispatcher pose a thin box trigger and one visitor alike at every step, run the narrowphase and
+// must hold the same contact manifold, point for point and bit for bit. The box is thinner than
+// every visitor's bounding sphere, so a visitor is never wholly inside it (the one case in which
+// the dispatcher keeps a point of its own); every other answer must be Bullet's, including the
+// points that linger in the manifold after the shapes parted.
+
+#include <btBulletCollisionCommon.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "physics/trigger_dispatcher.h"
+
+namespace {
+
+// The box trigger: 2 x 2 x 0.4 m, Bullet's default margin (0.02 m here: a tenth of the thinnest
+// half-extent), so its edges are rounded.
+btBoxShape& TriggerShape() {
+  static btBoxShape box(btVector3(1.0f, 1.0f, 0.2f));
+  return box;
+}
+
+struct Visitor {
+  const char* name;
+  std::function<std::unique_ptr<btCollisionShape>()> make;
+};
+
+std::unique_ptr<btCollisionShape> Hull() {
+  // A squashed octahedron with a small margin, like a mesh collider's hull.
+  auto hull = std::make_unique<btConvexHullShape>();
+  const btVector3 points[] = {{0.4f, 0, 0}, {-0.4f, 0, 0}, {0, 0.3f, 0}, {0, -0.3f, 0}, {0, 0, 0.25f}, {0, 0, -0.25f}};
+  for (const btVector3& p : points) hull->addPoint(p, false);
+  hull->recalcLocalAabb();
+  hull->setMargin(0.005f);
+  return hull;
+}
+
+const std::vector<Visitor>& Visitors() {
+  static const std::vector<Visitor> kVisitors = {
+      {"capsule", [] { return std::make_unique<btCapsuleShape>(0.3f, 1.2f); }},               // GJK and EPA
+      {"sphere", [] { return std::make_unique<btSphereShape>(0.3f); }},                      // sphere-box
+      {"box", [] { return std::make_unique<btBoxShape>(btVector3(0.25f, 0.4f, 0.3f)); }},  // box-box
+      {"hull", Hull},                                                                        // GJK, small margin
+  };
+  return kVisitors;
+}
+
+// One collision world with the box trigger and the visitor.
+class Scene {
+ public:
+  Scene(bool engineDispatcher, btCollisionShape& visitorShape) {
+    if (engineDispatcher) {
+      dispatcher_ = std::make_unique<engine::physics_internal::TriggerDispatcher>(&Config());
+    } else {
+      dispatcher_ = std::make_unique<btCollisionDispatcher>(&Config());
+    }
+    world_ = std::make_unique<btCollisionWorld>(dispatcher_.get(), &broadphase_, &Config());
+    box_.setCollisionShape(&TriggerShape());
+    box_.setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT | btCollisionObject::CF_NO_CONTACT_RESPONSE);
+    visitor_.setCollisionShape(&visitorShape);
+    visitor_.setCollisionFlags(btCollisionObject::CF_KINEMATIC_OBJECT);
+    visitor_.forceActivationState(DISABLE_DEACTIVATION);
+    world_->addCollisionObject(&box_);
+    world_->addCollisionObject(&visitor_);
+  }
+  ~Scene() {
+    world_->removeCollisionObject(&visitor_);
+    world_->removeCollisionObject(&box_);
+  }
+
+  void Step(const btTransform& box, const btTransform& visitor) {
+    box_.setWorldTransform(box);
+    visitor_.setWorldTransform(visitor);
+    world_->performDiscreteCollisionDetection();
+  }
+  int Manifolds() const { return dispatcher_->getNumManifolds(); }
+  const btPersistentManifold& Manifold(int i) const { return *dispatcher_->getManifoldByIndexInternal(i); }
+
+ private:
+  // One configuration for every scene: its pools are large, and hold nothing between scenes.
+  static btDefaultCollisionConfiguration& Config() {
+    static btDefaultCollisionConfiguration config;
+    return config;
+  }
+  std::unique_ptr<btCollisionDispatcher> dispatcher_;
+  btDbvtBroadphase broadphase_;
+  std::unique_ptr<btCollisionWorld> world_;
+  btCollisionObject box_, visitor_;
+};
+
+std::string Describe(const btPersistentManifold& m) {
+  std::string s = std::to_string(m.getNumContacts()) + " points:";
+  for (int i = 0; i < m.getNumContacts(); ++i) s += " " + std::to_string(m.getContactPoint(i).getDistance());
+  return s;
+}
+
+void ExpectSame(const btVector3& a, const btVector3& b, const char* what, const std::string& where) {
+  for (int k = 0; k < 3; ++k) EXPECT_EQ(a[k], b[k]) << what << " [" << k << "] " << where;
+}
+
+// Runs both worlds through the same poses and compares their manifolds after every step.
+void ExpectBulletsManifolds(const char* name, btCollisionShape& shape, const std::vector<btTransform>& boxPoses,
+                            const std::vector<btTransform>& poses, const std::string& label) {
+  btVector3 centre;
+  btScalar radius;
+  shape.getBoundingSphere(centre, radius);
+  ASSERT_GT(radius, TriggerShape().getHalfExtentsWithMargin().z()) << name << " could fit inside the box";
+  Scene bullet(false, shape), engine(true, shape);
+  int points = 0;
+  for (size_t step = 0; step < poses.size(); ++step) {
+    const btTransform& box = boxPoses.size() == 1 ? boxPoses[0] : boxPoses[step];
+    bullet.Step(box, poses[step]);
+    engine.Step(box, poses[step]);
+    std::string where = label + ", " + name + ", step " + std::to_string(step);
+    ASSERT_EQ(engine.Manifolds(), bullet.Manifolds()) << where;
+    for (int i = 0; i < bullet.Manifolds(); ++i) {
+      const btPersistentManifold& want = bullet.Manifold(i);
+      const btPersistentManifold& got = engine.Manifold(i);
+      points += want.getNumContacts();
+      ASSERT_EQ(got.getNumContacts(), want.getNumContacts())
+          << where << ": Bullet has " << Describe(want) << ", the dispatcher " << Describe(got);
+      for (int p = 0; p < want.getNumContacts(); ++p) {
+        const btManifoldPoint& a = want.getContactPoint(p);
+        const btManifoldPoint& b = got.getContactPoint(p);
+        EXPECT_EQ(b.getDistance(), a.getDistance()) << where << ", point " << p;
+        EXPECT_EQ(b.getLifeTime(), a.getLifeTime()) << where << ", point " << p;
+        ExpectSame(b.m_normalWorldOnB, a.m_normalWorldOnB, "normal", where);
+        ExpectSame(b.m_localPointA, a.m_localPointA, "point on A", where);
+        ExpectSame(b.m_localPointB, a.m_localPointB, "point on B", where);
+      }
+    }
+  }
+  // Each path must come near the box, or it compared nothing worth comparing.
+  EXPECT_GT(points, 0) << label << ", " << name << " never came near the box";
+}
+
+btTransform At(btVector3 origin, btQuaternion rotation = btQuaternion::getIdentity()) {
+  return btTransform(rotation, origin);
+}
+
+// The contact threshold Bullet gives the pair (from the shapes' sizes).
+btScalar Threshold(const btCollisionShape& visitor) {
+  return std::min(TriggerShape().getContactBreakingThreshold(gContactBreakingThreshold),
+                  visitor.getContactBreakingThreshold(gContactBreakingThreshold));
+}
+
+// The visitor's point farthest towards -direction, margins included, from its centre (turned).
+btVector3 NearestPoint(const btCollisionShape& shape, const btQuaternion& rotation, const btVector3& direction) {
+  const auto& convex = static_cast<const btConvexShape&>(shape);
+  return quatRotate(rotation, convex.localGetSupportingVertex(quatRotate(rotation.inverse(), -direction)));
+}
+
+// Poses at the touching boundary: the visitor first dips into the box (so the manifold holds
+// points), then stands off a face, an edge or a corner at the contact threshold plus `offset`,
+// stays there for a step, and creeps out by a hair. Each pose is computed against Bullet's
+// rounded box: its core shrunk by the margin, plus the margin all round.
+TEST(TriggerDispatcherTest, AnswersAtTheTouchingBoundaryAreBullets) {
+  const btScalar margin = TriggerShape().getMargin();
+  const btVector3 half = TriggerShape().getHalfExtentsWithMargin();
+  const btVector3 core = half - btVector3(margin, margin, margin);
+  struct Feature {
+    const char* name;
+    btVector3 direction;  // out of the box
+    btVector3 anchor;     // the nearest point of the core
+  };
+  const Feature features[] = {
+      {"face +x", {1, 0, 0}, {core.x(), 0.1f, 0}},
+      {"face -z", {0, 0, -1}, {0.2f, -0.3f, -core.z()}},
+      {"edge x/y", btVector3(1, 1, 0).normalized(), {core.x(), core.y(), 0}},
+      {"corner", btVector3(1, -1, 1).normalized(), {core.x(), -core.y(), core.z()}},
+  };
+  const btQuaternion turns[] = {btQuaternion::getIdentity(), btQuaternion(btVector3(1, 2, 3).normalized(), 0.7f)};
+  // Offsets from the threshold: inside it, at it, and around the dispatcher's millimetre of
+  // allowance for rounding.
+  const btScalar offsets[] = {-0.01f, -1e-4f, 0, 1e-4f, 5e-4f, 9e-4f, 1.1e-3f, 2e-3f, 0.05f};
+  const btTransform box = At({0.5f, 1.5f, -2.0f}, btQuaternion(btVector3(0, 1, 0), 0.4f));
+  for (const Visitor& visitor : Visitors()) {
+    auto shape = visitor.make();
+    btScalar threshold = Threshold(*shape);
+    for (const Feature& f : features)
+      for (const btQuaternion& turn : turns)
+        for (btScalar offset : offsets) {
+          btVector3 nearest = NearestPoint(*shape, turn, f.direction);
+          auto place = [&](btScalar gap) {
+            // Local to the box; the visitor's nearest point sits `gap` beyond the rounded box.
+            return box * At(f.anchor + f.direction * (margin + gap) - nearest, turn);
+          };
+          std::vector<btTransform> poses = {place(-0.05f), place(threshold + offset), place(threshold + offset),
+                                            place(threshold + offset + 1e-5f), place(0.3f)};
+          std::string label = std::string(f.name) + ", offset " + std::to_string(offset) +
+                              (turn == btQuaternion::getIdentity() ? "" : ", turned");
+          ExpectBulletsManifolds(visitor.name, *shape, {box}, poses, label);
+        }
+  }
+}
+
+// Whole crossings: through a face at a run, a stop at the face and a slow retreat (points that
+// linger while their drift stays small), a yawing pass along an edge, a tumbling pass over a
+// corner, and a trigger that moves onto a visitor standing still.
+TEST(TriggerDispatcherTest, CrossingsKeepBulletsManifoldAtEveryStep) {
+  struct Path {
+    const char* name;
+    std::function<void(int, const btCollisionShape&, btTransform&, btTransform&)> pose;  // step, visitor -> poses
+    int steps;
+  };
+  const btTransform still = At({0, 0, 0});
+  const std::vector<Path> paths = {
+      {"run through a face",
+       [](int i, const btCollisionShape&, btTransform&, btTransform& v) { v = At({0.3f, 0.1f, -1.2f + 0.045f * static_cast<float>(i)}); }, 60},
+      {"stop at a face, then back off slowly",
+       [](int i, const btCollisionShape&, btTransform&, btTransform& v) {
+         float z = i < 40 ? -0.9f + 0.012f * static_cast<float>(i) : i < 50 ? -0.42f : -0.42f - 0.002f * static_cast<float>(i - 50);
+         v = At({-0.2f, 0, z});
+       },
+       110},
+      {"yaw along a face and past its edge, weaving a centimetre in and out",
+       [](int i, const btCollisionShape& shape, btTransform&, btTransform& v) {
+         float t = static_cast<float>(i);
+         btQuaternion yaw(btVector3(0, 1, 0), 0.06f * t);
+         btVector3 nearest = NearestPoint(shape, yaw, btVector3(1, 0, 0));
+         v = At({1.0f + 0.01f * std::sin(0.3f * t) - nearest.x(), 0.2f, -0.6f + 0.02f * t}, yaw);
+       },
+       50},
+      {"tumble over a corner",
+       [](int i, const btCollisionShape&, btTransform&, btTransform& v) {
+         float t = static_cast<float>(i);
+         v = At({1.05f + 0.002f * t, 1.1f - 0.004f * t, -0.9f + 0.03f * t}, btQuaternion(btVector3(1, 1, 0).normalized(), 0.1f * t));
+       },
+       60},
+      {"trigger moves onto a still visitor",
+       [](int i, const btCollisionShape&, btTransform& b, btTransform& v) {
+         float t = static_cast<float>(i);
+         b = At({0, 0, -1.5f + 0.03f * t}, btQuaternion(btVector3(0, 0, 1), 0.02f * t));
+         v = At({0.4f, -0.5f, 0});
+       },
+       100},
+  };
+  for (const Visitor& visitor : Visitors())
+    for (const Path& path : paths) {
+      auto shape = visitor.make();
+      std::vector<btTransform> boxes, poses;
+      for (int i = 0; i < path.steps; ++i) {
+        btTransform b = still, v = still;
+        path.pose(i, *shape, b, v);
+        boxes.push_back(b);
+        poses.push_back(v);
+      }
+      ExpectBulletsManifolds(visitor.name, *shape, boxes, poses, path.name);
+    }
+}
+
+}  // namespace
