@@ -1,6 +1,6 @@
 // The trigger dispatcher against Bullet's own: two collision worlds that differ only in their
-// dispatcher pose a thin box trigger and one visitor alike at every step, run the narrowphase and
-// must hold the same contact manifold, point for point and bit for bit. The box is thinner than
+// dispatcher pose a thin box trigger and one visitor alike at every step and must hold the same
+// contact manifold, point for point and bit for bit. The box is thinner than
 // every visitor's bounding sphere, so a visitor is never wholly inside it (the one case in which
 // the dispatcher keeps a point of its own); every other answer must be Bullet's, including the
 // points that linger in the manifold after the shapes parted.
@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "bullet_pair.h"
 #include "physics/trigger_dispatcher.h"
 
 namespace {
@@ -50,59 +51,6 @@ const std::vector<Visitor>& Visitors() {
   return kVisitors;
 }
 
-// One collision world with the box trigger and the visitor.
-class Scene {
- public:
-  Scene(bool engineDispatcher, btCollisionShape& visitorShape) {
-    if (engineDispatcher) {
-      dispatcher_ = std::make_unique<engine::physics_internal::TriggerDispatcher>(&Config());
-    } else {
-      dispatcher_ = std::make_unique<btCollisionDispatcher>(&Config());
-    }
-    world_ = std::make_unique<btCollisionWorld>(dispatcher_.get(), &broadphase_, &Config());
-    box_.setCollisionShape(&TriggerShape());
-    box_.setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT | btCollisionObject::CF_NO_CONTACT_RESPONSE);
-    visitor_.setCollisionShape(&visitorShape);
-    visitor_.setCollisionFlags(btCollisionObject::CF_KINEMATIC_OBJECT);
-    visitor_.forceActivationState(DISABLE_DEACTIVATION);
-    world_->addCollisionObject(&box_);
-    world_->addCollisionObject(&visitor_);
-  }
-  ~Scene() {
-    world_->removeCollisionObject(&visitor_);
-    world_->removeCollisionObject(&box_);
-  }
-
-  void Step(const btTransform& box, const btTransform& visitor) {
-    box_.setWorldTransform(box);
-    visitor_.setWorldTransform(visitor);
-    world_->performDiscreteCollisionDetection();
-  }
-  int Manifolds() const { return dispatcher_->getNumManifolds(); }
-  const btPersistentManifold& Manifold(int i) const { return *dispatcher_->getManifoldByIndexInternal(i); }
-
- private:
-  // One configuration for every scene: its pools are large, and hold nothing between scenes.
-  static btDefaultCollisionConfiguration& Config() {
-    static btDefaultCollisionConfiguration config;
-    return config;
-  }
-  std::unique_ptr<btCollisionDispatcher> dispatcher_;
-  btDbvtBroadphase broadphase_;
-  std::unique_ptr<btCollisionWorld> world_;
-  btCollisionObject box_, visitor_;
-};
-
-std::string Describe(const btPersistentManifold& m) {
-  std::string s = std::to_string(m.getNumContacts()) + " points:";
-  for (int i = 0; i < m.getNumContacts(); ++i) s += " " + std::to_string(m.getContactPoint(i).getDistance());
-  return s;
-}
-
-void ExpectSame(const btVector3& a, const btVector3& b, const char* what, const std::string& where) {
-  for (int k = 0; k < 3; ++k) EXPECT_EQ(a[k], b[k]) << what << " [" << k << "] " << where;
-}
-
 // Runs both worlds through the same poses and compares their manifolds after every step.
 void ExpectBulletsManifolds(const char* name, btCollisionShape& shape, const std::vector<btTransform>& boxPoses,
                             const std::vector<btTransform>& poses, const std::string& label) {
@@ -110,30 +58,17 @@ void ExpectBulletsManifolds(const char* name, btCollisionShape& shape, const std
   btScalar radius;
   shape.getBoundingSphere(centre, radius);
   ASSERT_GT(radius, TriggerShape().getHalfExtentsWithMargin().z()) << name << " could fit inside the box";
-  Scene bullet(false, shape), engine(true, shape);
+  physicstest::BulletPair bullet(std::make_unique<btCollisionDispatcher>(&physicstest::BulletPair::Config()),
+                                 TriggerShape(), btCollisionObject::CF_NO_CONTACT_RESPONSE, shape);
+  physicstest::BulletPair engine(
+      std::make_unique<engine::physics_internal::TriggerDispatcher>(&physicstest::BulletPair::Config()), TriggerShape(),
+      btCollisionObject::CF_NO_CONTACT_RESPONSE, shape);
   int points = 0;
   for (size_t step = 0; step < poses.size(); ++step) {
     const btTransform& box = boxPoses.size() == 1 ? boxPoses[0] : boxPoses[step];
     bullet.Step(box, poses[step]);
     engine.Step(box, poses[step]);
-    std::string where = label + ", " + name + ", step " + std::to_string(step);
-    ASSERT_EQ(engine.Manifolds(), bullet.Manifolds()) << where;
-    for (int i = 0; i < bullet.Manifolds(); ++i) {
-      const btPersistentManifold& want = bullet.Manifold(i);
-      const btPersistentManifold& got = engine.Manifold(i);
-      points += want.getNumContacts();
-      ASSERT_EQ(got.getNumContacts(), want.getNumContacts())
-          << where << ": Bullet has " << Describe(want) << ", the dispatcher " << Describe(got);
-      for (int p = 0; p < want.getNumContacts(); ++p) {
-        const btManifoldPoint& a = want.getContactPoint(p);
-        const btManifoldPoint& b = got.getContactPoint(p);
-        EXPECT_EQ(b.getDistance(), a.getDistance()) << where << ", point " << p;
-        EXPECT_EQ(b.getLifeTime(), a.getLifeTime()) << where << ", point " << p;
-        ExpectSame(b.m_normalWorldOnB, a.m_normalWorldOnB, "normal", where);
-        ExpectSame(b.m_localPointA, a.m_localPointA, "point on A", where);
-        ExpectSame(b.m_localPointB, a.m_localPointB, "point on B", where);
-      }
-    }
+    points += physicstest::ExpectSameManifolds(bullet, engine, label + ", " + name + ", step " + std::to_string(step));
   }
   // Each path must come near the box, or it compared nothing worth comparing.
   EXPECT_GT(points, 0) << label << ", " << name << " never came near the box";
