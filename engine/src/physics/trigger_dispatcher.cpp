@@ -102,10 +102,10 @@ class RecordingResult final : public btManifoldResult {
 };
 
 // Bullet's algorithm for the pair, skipped when its answer is known:
-// - the shape wholly inside the box: the pair's manifold then holds one point at the shape's
-//   centre, so the pair stays touching;
 // - the shape farther from the box than the contact threshold: Bullet would find nothing, so only
 //   the manifold's earlier points age, as they would after its run;
+// - the shape wholly inside the box: the pair's manifold then holds one point at the shape's
+//   centre, so the pair stays touching;
 // - both poses bit for bit those of the last run: Bullet's narrowphase depends on nothing else
 //   (shapes and thresholds are fixed for the pair's life), so its point is added again.
 class TriggerBoxAlgorithm final : public btCollisionAlgorithm {
@@ -127,15 +127,16 @@ class TriggerBoxAlgorithm final : public btCollisionAlgorithm {
       return;
     }
     result->setPersistentManifold(manifold);
+    // Apart first: it is the common case, and excludes being inside.
+    btScalar threshold = manifold->getContactBreakingThreshold() + result->m_closestPointDistanceThreshold;
+    if (Apart(box, other, threshold + kSlack)) {
+      result->refreshContactPoints();
+      return;
+    }
     btVector3 centre;
     if (WhollyInside(box, other, centre)) {
       manifold->clearManifold();
       result->addContactPoint(btVector3(0, 1, 0), centre, -kDepth);
-      return;
-    }
-    btScalar threshold = manifold->getContactBreakingThreshold() + result->m_closestPointDistanceThreshold;
-    if (Apart(box, other, threshold + kSlack)) {
-      result->refreshContactPoints();
       return;
     }
     if (known_ && report_.count <= 1 && !report_.identifiers && PoseKey(box.getWorldTransform()) == boxPose_ &&
