@@ -30,17 +30,18 @@ bool WhollyInside(const btCollisionObjectWrapper& box, const btCollisionObjectWr
   return true;
 }
 
-// Whether the other shape lies farther than `threshold` from the box: the gap between the box and
-// the other shape's bounding box in the box's axes. Bullet's shapes, margins included, lie within
-// both boxes, so none of its algorithms for the pair (GJK, box-box, sphere-box) can report a point
-// within the threshold.
-bool Apart(const btCollisionObjectWrapper& box, const btCollisionObjectWrapper& other, btScalar threshold) {
-  btVector3 lo, hi;
-  other.getCollisionShape()->getAabb(box.getWorldTransform().inverseTimes(other.getWorldTransform()), lo, hi);
-  btVector3 half = static_cast<const btBoxShape*>(box.getCollisionShape())->getHalfExtentsWithMargin();
+// Whether the other shape lies farther than `threshold` from the reference shape: the gap between
+// the reference shape's own bounding box and the other's bounding box in the reference shape's
+// axes. Bullet's shapes, margins included, lie within their boxes, so none of its algorithms for
+// convex pairs (GJK, box-box, sphere-box, the capsule tests) can report a point within the
+// threshold. A box's own bounding box is the box itself.
+bool Apart(const btCollisionObjectWrapper& reference, const btCollisionObjectWrapper& other, btScalar threshold) {
+  btVector3 lo, hi, refLo, refHi;
+  other.getCollisionShape()->getAabb(reference.getWorldTransform().inverseTimes(other.getWorldTransform()), lo, hi);
+  reference.getCollisionShape()->getAabb(btTransform::getIdentity(), refLo, refHi);
   btScalar gap2 = 0;
   for (int i = 0; i < 3; ++i) {
-    btScalar gap = std::max({lo[i] - half[i], -half[i] - hi[i], btScalar(0)});
+    btScalar gap = std::max({lo[i] - refHi[i], refLo[i] - hi[i], btScalar(0)});
     gap2 += gap * gap;
   }
   return gap2 > threshold * threshold;
@@ -101,26 +102,31 @@ class RecordingResult final : public btManifoldResult {
   Report& report_;
 };
 
-// Bullet's algorithm for the pair, skipped when its answer is known:
-// - the shape farther from the box than the contact threshold: Bullet would find nothing, so only
-//   the manifold's earlier points age, as they would after its run;
-// - the shape wholly inside the box: the pair's manifold then holds one point at the shape's
-//   centre, so the pair stays touching;
+// Bullet's algorithm for a pair of convex shapes, skipped when its answer is known:
+// - the shapes farther apart than the contact threshold: Bullet would find nothing, so only the
+//   manifold's earlier points age, as they would after its run;
+// - a box trigger with the other shape wholly inside it: the pair's manifold then holds one point
+//   at the shape's centre, so the pair stays touching (a trigger's contact has no response and
+//   reports only its start; Bullet would run GJK and then EPA for the penetration depth);
 // - both poses bit for bit those of the last run: Bullet's narrowphase depends on nothing else
 //   (shapes and thresholds are fixed for the pair's life), so its point is added again.
-class TriggerBoxAlgorithm final : public btCollisionAlgorithm {
+// Contacts between solid shapes come out exactly as Bullet's, so the solver sees the same.
+class ConvexPairAlgorithm final : public btCollisionAlgorithm {
  public:
-  TriggerBoxAlgorithm(const btCollisionAlgorithmConstructionInfo& info, btCollisionAlgorithm* inner, bool boxFirst)
-      : btCollisionAlgorithm(info), inner_(inner), boxFirst_(boxFirst) {}
-  ~TriggerBoxAlgorithm() override {
+  /// `referenceFirst`: body 0 is the shape the other is measured against (a box where there is
+  /// one); `trigger`: that shape is a box trigger.
+  ConvexPairAlgorithm(const btCollisionAlgorithmConstructionInfo& info, btCollisionAlgorithm* inner, bool referenceFirst,
+                      bool trigger)
+      : btCollisionAlgorithm(info), inner_(inner), referenceFirst_(referenceFirst), trigger_(trigger) {}
+  ~ConvexPairAlgorithm() override {
     inner_->~btCollisionAlgorithm();
     m_dispatcher->freeCollisionAlgorithm(inner_);
   }
 
   void processCollision(const btCollisionObjectWrapper* body0, const btCollisionObjectWrapper* body1,
                         const btDispatcherInfo& info, btManifoldResult* result) override {
-    const btCollisionObjectWrapper& box = boxFirst_ ? *body0 : *body1;
-    const btCollisionObjectWrapper& other = boxFirst_ ? *body1 : *body0;
+    const btCollisionObjectWrapper& reference = referenceFirst_ ? *body0 : *body1;
+    const btCollisionObjectWrapper& other = referenceFirst_ ? *body1 : *body0;
     btPersistentManifold* manifold = InnerManifold();
     if (!manifold) {
       RunInner(body0, body1, info, result);
@@ -129,17 +135,17 @@ class TriggerBoxAlgorithm final : public btCollisionAlgorithm {
     result->setPersistentManifold(manifold);
     // Apart first: it is the common case, and excludes being inside.
     btScalar threshold = manifold->getContactBreakingThreshold() + result->m_closestPointDistanceThreshold;
-    if (Apart(box, other, threshold + kSlack)) {
+    if (Apart(reference, other, threshold + kSlack)) {
       result->refreshContactPoints();
       return;
     }
     btVector3 centre;
-    if (WhollyInside(box, other, centre)) {
+    if (trigger_ && WhollyInside(reference, other, centre)) {
       manifold->clearManifold();
       result->addContactPoint(btVector3(0, 1, 0), centre, -kDepth);
       return;
     }
-    if (known_ && report_.count <= 1 && !report_.identifiers && PoseKey(box.getWorldTransform()) == boxPose_ &&
+    if (known_ && report_.count <= 1 && !report_.identifiers && PoseKey(reference.getWorldTransform()) == referencePose_ &&
         PoseKey(other.getWorldTransform()) == otherPose_ && result->m_closestPointDistanceThreshold == closest_) {
       if (report_.count == 1)
         result->addContactPoint(btVector3(report_.normal[0], report_.normal[1], report_.normal[2]),
@@ -175,24 +181,25 @@ class TriggerBoxAlgorithm final : public btCollisionAlgorithm {
     RecordingResult recording(*result, report_);
     inner_->processCollision(body0, body1, info, &recording);
     result->setPersistentManifold(recording.getPersistentManifold());
-    const btCollisionObjectWrapper& box = boxFirst_ ? *body0 : *body1;
-    const btCollisionObjectWrapper& other = boxFirst_ ? *body1 : *body0;
-    boxPose_ = PoseKey(box.getWorldTransform());
+    const btCollisionObjectWrapper& reference = referenceFirst_ ? *body0 : *body1;
+    const btCollisionObjectWrapper& other = referenceFirst_ ? *body1 : *body0;
+    referencePose_ = PoseKey(reference.getWorldTransform());
     otherPose_ = PoseKey(other.getWorldTransform());
     closest_ = result->m_closestPointDistanceThreshold;
     known_ = true;
   }
 
   btCollisionAlgorithm* inner_;
-  PoseKey boxPose_, otherPose_;
+  PoseKey referencePose_, otherPose_;
   Report report_;
   btScalar closest_ = 0;
-  bool boxFirst_;
+  bool referenceFirst_;
+  bool trigger_;
   bool known_ = false;
 };
 
 // The dispatcher's pool hands out blocks the size of Bullet's largest pair algorithm.
-static_assert(sizeof(TriggerBoxAlgorithm) <= sizeof(btCompoundCompoundCollisionAlgorithm));
+static_assert(sizeof(ConvexPairAlgorithm) <= sizeof(btCompoundCompoundCollisionAlgorithm));
 
 }  // namespace
 
@@ -202,11 +209,19 @@ btCollisionAlgorithm* TriggerDispatcher::findAlgorithm(const btCollisionObjectWr
                                                        ebtDispatcherQueryType queryType) {
   btCollisionAlgorithm* inner = btCollisionDispatcher::findAlgorithm(body0, body1, sharedManifold, queryType);
   if (!inner || queryType != BT_CONTACT_POINT_ALGORITHMS) return inner;
-  bool first = IsBoxTrigger(*body0), second = IsBoxTrigger(*body1);
-  if (first == second || !(first ? body1 : body0)->getCollisionShape()->isConvex()) return inner;
+  // Convex pairs of their own (a triangle of a mesh comes with the mesh pair's manifold and goes
+  // after one run). Two spheres keep Bullet's algorithm, which is cheaper than the shortcuts.
+  const btCollisionShape* shape0 = body0->getCollisionShape();
+  const btCollisionShape* shape1 = body1->getCollisionShape();
+  if (sharedManifold || !shape0->isConvex() || !shape1->isConvex()) return inner;
+  if (shape0->getShapeType() == SPHERE_SHAPE_PROXYTYPE && shape1->getShapeType() == SPHERE_SHAPE_PROXYTYPE) return inner;
+  bool trigger0 = IsBoxTrigger(*body0), trigger1 = IsBoxTrigger(*body1);
+  bool referenceFirst = trigger0 || (!trigger1 && shape0->getShapeType() == BOX_SHAPE_PROXYTYPE) ||
+                        (!trigger1 && shape1->getShapeType() != BOX_SHAPE_PROXYTYPE);
+  bool trigger = (referenceFirst ? trigger0 : trigger1) && trigger0 != trigger1;
   btCollisionAlgorithmConstructionInfo info(this, -1);
-  info.m_manifold = sharedManifold;
-  return new (allocateCollisionAlgorithm(sizeof(TriggerBoxAlgorithm))) TriggerBoxAlgorithm(info, inner, first);
+  return new (allocateCollisionAlgorithm(sizeof(ConvexPairAlgorithm)))
+      ConvexPairAlgorithm(info, inner, referenceFirst, trigger);
 }
 
 }  // namespace engine::physics_internal

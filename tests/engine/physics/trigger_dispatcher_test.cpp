@@ -51,25 +51,35 @@ const std::vector<Visitor>& Visitors() {
   return kVisitors;
 }
 
-// Runs both worlds through the same poses and compares their manifolds after every step.
-void ExpectBulletsManifolds(const char* name, btCollisionShape& shape, const std::vector<btTransform>& boxPoses,
-                            const std::vector<btTransform>& poses, const std::string& label) {
+// Runs both worlds through the same poses, comparing their manifolds after every step; returns the
+// number of points compared.
+int ExpectBulletsManifolds(btCollisionShape& fixed, int fixedFlags, const char* name, btCollisionShape& shape,
+                           const std::vector<btTransform>& fixedPoses, const std::vector<btTransform>& poses,
+                           const std::string& label) {
+  physicstest::BulletPair bullet(std::make_unique<btCollisionDispatcher>(&physicstest::BulletPair::Config()), fixed,
+                                 fixedFlags, shape);
+  physicstest::BulletPair engine(
+      std::make_unique<engine::physics_internal::TriggerDispatcher>(&physicstest::BulletPair::Config()), fixed,
+      fixedFlags, shape);
+  int points = 0;
+  for (size_t step = 0; step < poses.size(); ++step) {
+    const btTransform& at = fixedPoses.size() == 1 ? fixedPoses[0] : fixedPoses[step];
+    bullet.Step(at, poses[step]);
+    engine.Step(at, poses[step]);
+    points += physicstest::ExpectSameManifolds(bullet, engine, label + ", " + name + ", step " + std::to_string(step));
+  }
+  return points;
+}
+
+// The same against the box trigger; the visitor must be too big to fit inside it.
+void ExpectBulletsTriggerManifolds(const char* name, btCollisionShape& shape, const std::vector<btTransform>& boxPoses,
+                                   const std::vector<btTransform>& poses, const std::string& label) {
   btVector3 centre;
   btScalar radius;
   shape.getBoundingSphere(centre, radius);
   ASSERT_GT(radius, TriggerShape().getHalfExtentsWithMargin().z()) << name << " could fit inside the box";
-  physicstest::BulletPair bullet(std::make_unique<btCollisionDispatcher>(&physicstest::BulletPair::Config()),
-                                 TriggerShape(), btCollisionObject::CF_NO_CONTACT_RESPONSE, shape);
-  physicstest::BulletPair engine(
-      std::make_unique<engine::physics_internal::TriggerDispatcher>(&physicstest::BulletPair::Config()), TriggerShape(),
-      btCollisionObject::CF_NO_CONTACT_RESPONSE, shape);
-  int points = 0;
-  for (size_t step = 0; step < poses.size(); ++step) {
-    const btTransform& box = boxPoses.size() == 1 ? boxPoses[0] : boxPoses[step];
-    bullet.Step(box, poses[step]);
-    engine.Step(box, poses[step]);
-    points += physicstest::ExpectSameManifolds(bullet, engine, label + ", " + name + ", step " + std::to_string(step));
-  }
+  int points = ExpectBulletsManifolds(TriggerShape(), btCollisionObject::CF_NO_CONTACT_RESPONSE, name, shape, boxPoses,
+                                      poses, label);
   // Each path must come near the box, or it compared nothing worth comparing.
   EXPECT_GT(points, 0) << label << ", " << name << " never came near the box";
 }
@@ -93,7 +103,8 @@ btVector3 NearestPoint(const btCollisionShape& shape, const btQuaternion& rotati
 // Poses at the touching boundary: the visitor first dips into the box (so the manifold holds
 // points), then stands off a face, an edge or a corner at the contact threshold plus `offset`,
 // stays there for a step, and creeps out by a hair. Each pose is computed against Bullet's
-// rounded box: its core shrunk by the margin, plus the margin all round.
+// rounded box: its core shrunk by the margin, plus the margin all round. The box is a trigger,
+// then a solid box.
 TEST(TriggerDispatcherTest, AnswersAtTheTouchingBoundaryAreBullets) {
   const btScalar margin = TriggerShape().getMargin();
   const btVector3 half = TriggerShape().getHalfExtentsWithMargin();
@@ -129,7 +140,8 @@ TEST(TriggerDispatcherTest, AnswersAtTheTouchingBoundaryAreBullets) {
                                             place(threshold + offset + 1e-5f), place(0.3f)};
           std::string label = std::string(f.name) + ", offset " + std::to_string(offset) +
                               (turn == btQuaternion::getIdentity() ? "" : ", turned");
-          ExpectBulletsManifolds(visitor.name, *shape, {box}, poses, label);
+          ExpectBulletsTriggerManifolds(visitor.name, *shape, {box}, poses, label);
+          ExpectBulletsManifolds(TriggerShape(), 0, visitor.name, *shape, {box}, poses, label + ", solid box");
         }
   }
 }
@@ -137,14 +149,14 @@ TEST(TriggerDispatcherTest, AnswersAtTheTouchingBoundaryAreBullets) {
 // Whole crossings: through a face at a run, a stop at the face and a slow retreat (points that
 // linger while their drift stays small), a yawing pass along an edge, a tumbling pass over a
 // corner, and a trigger that moves onto a visitor standing still.
-TEST(TriggerDispatcherTest, CrossingsKeepBulletsManifoldAtEveryStep) {
-  struct Path {
-    const char* name;
-    std::function<void(int, const btCollisionShape&, btTransform&, btTransform&)> pose;  // step, visitor -> poses
-    int steps;
-  };
-  const btTransform still = At({0, 0, 0});
-  const std::vector<Path> paths = {
+struct Path {
+  const char* name;
+  std::function<void(int, const btCollisionShape&, btTransform&, btTransform&)> pose;  // step, visitor -> poses
+  int steps;
+};
+
+const std::vector<Path>& Crossings() {
+  static const std::vector<Path> kPaths = {
       {"run through a face",
        [](int i, const btCollisionShape&, btTransform&, btTransform& v) { v = At({0.3f, 0.1f, -1.2f + 0.045f * static_cast<float>(i)}); }, 60},
       {"stop at a face, then back off slowly",
@@ -167,7 +179,7 @@ TEST(TriggerDispatcherTest, CrossingsKeepBulletsManifoldAtEveryStep) {
          v = At({1.05f + 0.002f * t, 1.1f - 0.004f * t, -0.9f + 0.03f * t}, btQuaternion(btVector3(1, 1, 0).normalized(), 0.1f * t));
        },
        60},
-      {"trigger moves onto a still visitor",
+      {"the fixed shape moves onto a still visitor",
        [](int i, const btCollisionShape&, btTransform& b, btTransform& v) {
          float t = static_cast<float>(i);
          b = At({0, 0, -1.5f + 0.03f * t}, btQuaternion(btVector3(0, 0, 1), 0.02f * t));
@@ -175,17 +187,52 @@ TEST(TriggerDispatcherTest, CrossingsKeepBulletsManifoldAtEveryStep) {
        },
        100},
   };
+  return kPaths;
+}
+
+// The poses of a path, step by step.
+void Poses(const Path& path, const btCollisionShape& shape, std::vector<btTransform>& fixed,
+           std::vector<btTransform>& visitor) {
+  for (int i = 0; i < path.steps; ++i) {
+    btTransform f = btTransform::getIdentity(), v = btTransform::getIdentity();
+    path.pose(i, shape, f, v);
+    fixed.push_back(f);
+    visitor.push_back(v);
+  }
+}
+
+TEST(TriggerDispatcherTest, CrossingsKeepBulletsManifoldAtEveryStep) {
   for (const Visitor& visitor : Visitors())
-    for (const Path& path : paths) {
+    for (const Path& path : Crossings()) {
       auto shape = visitor.make();
       std::vector<btTransform> boxes, poses;
-      for (int i = 0; i < path.steps; ++i) {
-        btTransform b = still, v = still;
-        path.pose(i, *shape, b, v);
-        boxes.push_back(b);
-        poses.push_back(v);
+      Poses(path, *shape, boxes, poses);
+      ExpectBulletsTriggerManifolds(visitor.name, *shape, boxes, poses, path.name);
+    }
+}
+
+// Solid pairs take the same shortcuts but for the one inside a trigger, and the solver must see
+// Bullet's contacts: the crossings again, against a solid box, a box big enough to hold the
+// visitors, a capsule lying across the way and a hull.
+TEST(TriggerDispatcherTest, SolidPairsKeepBulletsManifoldAtEveryStep) {
+  btBoxShape big(btVector3(2, 2, 2));
+  btCapsuleShapeX capsule(0.3f, 1.4f);
+  auto hull = Hull();
+  struct Fixed {
+    const char* name;
+    btCollisionShape& shape;
+  };
+  const Fixed fixed[] = {{"box", TriggerShape()}, {"big box", big}, {"capsule", capsule}, {"hull", *hull}};
+  for (const Fixed& f : fixed)
+    for (const Visitor& visitor : Visitors()) {
+      auto shape = visitor.make();
+      int points = 0;
+      for (const Path& path : Crossings()) {
+        std::vector<btTransform> at, poses;
+        Poses(path, *shape, at, poses);
+        points += ExpectBulletsManifolds(f.shape, 0, visitor.name, *shape, at, poses, std::string(path.name) + " by a " + f.name);
       }
-      ExpectBulletsManifolds(visitor.name, *shape, boxes, poses, path.name);
+      EXPECT_GT(points, 0) << visitor.name << " never came near the " << f.name;
     }
 }
 
