@@ -8,8 +8,6 @@
 // measured once on creation, so finding the segment that holds a distance is a scan over the point
 // list without spline queries; the track length is measured once and cached.
 
-#include <array>
-#include <cstdint>
 #include <vector>
 
 #include "engine/core/math.h"
@@ -108,22 +106,8 @@ class StageScript : public engine::Component {
   void OnRoadPartFallen(StageFallingRoad& road, engine::GameObject& part, StageRacer* racer);
   void FindCheckPoints();
   void TurnChildMarkers(const engine::Quat& turn, float degrees);
-  /// GetSplineResultForDistance(distance).position, through the memo below.
-  engine::Vec3 TrackPositionAt(float distance) const;
-  void RememberTrackPosition(float distance, engine::Vec3 position) const;
-
-  // Track positions by distance. A racer's step starts where its last step ended, so one of the
-  // two track lookups of every step repeats a lookup of the frame before; this memo answers it.
-  // Direct-mapped on the distance's bits, 24 bytes an entry. An entry counts only for the track
-  // version it was made on, so an edited or replaced track never reads an old position; a racer
-  // whose entry another racer took meanwhile just asks the track again.
-  struct TrackPositionMemo {
-    uint64_t trackVersion = UINT64_MAX;  // never a spline's stamp: the entry is empty
-    float distance = 0.0f;
-    engine::Vec3 position;
-  };
-  static constexpr int kTrackMemoBits = 5;
-  mutable std::array<TrackPositionMemo, 1u << kTrackMemoBits> _trackMemo{};
+  /// GetSplineResultForDistance(distance).position, or what the racer's last step found there.
+  engine::Vec3 StepStart(const StageRacer& actor, float distance) const;
 
   engine::Spline _spline;
   float _stageLength = 0.0f;

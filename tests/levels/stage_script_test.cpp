@@ -249,8 +249,8 @@ TEST_F(StageScriptTest, CreationKeepsAuthoredCameraOnlyWithAStageCamera) {
 }  // namespace
 
 // Racers' steps must match the track's own answer at both ends of every step, frame after frame,
-// while the track is edited, replaced and racers are put back: forty racers on a curved track,
-// more than the stage keeps positions for, so they also take each other's remembered ones.
+// while the track is edited in place, replaced, and racers are put elsewhere on it; and a racer
+// that changes stages must not start its step from what it found on the other one.
 TEST_F(StageScriptTest, EveryStepMatchesTheTrackWhileItIsEditedAndRacersJump) {
   StageScript& stage =
       MakeStage(Scene(), {{0, 0, 0}, {0, 0, 4}, {3, 1, 8}, {6, 0, 9}, {9, 0, 14}}, {}, engine::SplineType::CatmullRom);
@@ -290,4 +290,14 @@ TEST_F(StageScriptTest, EveryStepMatchesTheTrackWhileItIsEditedAndRacersJump) {
     }
   }
   EXPECT_EQ(checked, 240 * 40);
+
+  // The same distance on another stage's track: the other track's point, not the remembered one.
+  StageScript& other = MakeStage(Scene(), {{5, 0, 0}, {5, 0, 4}, {8, 1, 8}}, {}, engine::SplineType::CatmullRom);
+  FakeRacer& changer = racers[1];
+  changer.distance = 2.0f;
+  stage.EvaluateMovementVector(changer);
+  float d0 = changer.distance;
+  Vec3 from = other.GetSplineResultForDistance(d0).position;
+  MovementData m = other.EvaluateMovementVector(changer);
+  EXPECT_EQ(m.MoveDistance, other.GetSplineResultForDistance(changer.distance).position - from);
 }
