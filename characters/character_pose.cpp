@@ -94,8 +94,9 @@ void CharacterPose::Bind() {
 }
 
 void CharacterPose::LateUpdate() {
-  if (engine::Animator* a = animator_.Get()) a->Evaluate(engine::Time::DeltaTime());
-  Sample(current_);
+  engine::Animator* a = animator_.Get();
+  if (a) a->Evaluate(engine::Time::DeltaTime());
+  SampleFrom(a, current_);
   Apply(current_);
 }
 
@@ -121,9 +122,10 @@ void CharacterPose::MapStates(const engine::AnimatorController& controller) {
   mapped_ = &controller;
 }
 
-void CharacterPose::Sample(Poses::Pose& out) {
+void CharacterPose::Sample(Poses::Pose& out) { SampleFrom(animator_.Get(), out); }
+
+void CharacterPose::SampleFrom(const engine::Animator* a, Poses::Pose& out) {
   out = Poses::Pose{};
-  engine::Animator* a = animator_.Get();
   const engine::AnimatorController* c = a ? a->Controller() : nullptr;
   if (!c || c->layers.empty()) {
     Poses::PoseLibrary::Evaluate(Poses::PoseLibrary::kStand, 0, {}, out);
@@ -140,12 +142,12 @@ void CharacterPose::Sample(Poses::Pose& out) {
   for (int layer = 0; layer < layers; ++layer) {
     float w = a->GetLayerWeight(layer);
     if (!(w > kMinWeight)) continue;
-    SampleLayer(layer, inputs, layerPose);
+    SampleLayer(*a, layer, inputs, layerPose);
     Poses::AddScaled(out, layerPose, w);
     total += w;
   }
   if (total <= kMinWeight) {
-    SampleLayer(0, inputs, out);
+    SampleLayer(*a, 0, inputs, out);
   } else if (total != 1.0f) {
     Poses::Pose sum = out;
     out = Poses::Pose{};
@@ -153,8 +155,8 @@ void CharacterPose::Sample(Poses::Pose& out) {
   }
 }
 
-void CharacterPose::SampleLayer(int layer, const Poses::PoseInputs& inputs, Poses::Pose& out) const {
-  const engine::Animator& a = *animator_.Get();
+void CharacterPose::SampleLayer(const engine::Animator& a, int layer, const Poses::PoseInputs& inputs,
+                                Poses::Pose& out) const {
   engine::AnimatorStateInfo info = a.GetCurrentStateInfo(layer);
   SampleState(layer, a.CurrentStateIndex(layer), info.normalizedTime, info.loop, inputs, out);
   if (!a.IsInTransition(layer)) return;

@@ -47,7 +47,8 @@ class CharacterPose : public engine::Component {
  private:
   void Bind();
   void MapStates(const engine::AnimatorController& controller);
-  void SampleLayer(int layer, const Poses::PoseInputs& inputs, Poses::Pose& out) const;
+  void SampleFrom(const engine::Animator* animator, Poses::Pose& out);
+  void SampleLayer(const engine::Animator& animator, int layer, const Poses::PoseInputs& inputs, Poses::Pose& out) const;
   void SampleState(int layer, int state, float normalizedTime, bool loop, const Poses::PoseInputs& inputs,
                    Poses::Pose& out) const;
 
