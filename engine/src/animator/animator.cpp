@@ -377,9 +377,11 @@ void Animator::ClearConsumedTriggers() {
 void Animator::DeliverRootMotion(Vec3 local) {
   deltaPosition_ = Vec3::Zero();
   if (!applyRootMotion_) return;
-  // Authored offsets are in the model's own frame: rotated and scaled like the model. Most
-  // updates carry none, and no rotation or scale turns zero into anything else.
-  if (local != Vec3::Zero()) deltaPosition_ = GetTransform().TransformVector(local);
+  // Most updates carry no motion: then there is nothing to hand over, and the handlers (a racer
+  // has one per move, each in its own part of memory) are not visited.
+  if (local == Vec3::Zero()) return;
+  // Authored offsets are in the model's own frame: rotated and scaled like the model.
+  deltaPosition_ = GetTransform().TransformVector(local);
   RefreshHandlers();
   for (const Handler& h : handlers_) {
     Component* c = h.component.Get();

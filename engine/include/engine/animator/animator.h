@@ -9,7 +9,8 @@
 // conditions hold: any-state transitions first, then the current state's in authored order.
 // Triggers that fired a transition are cleared at the end of the update, so every layer sees a
 // trigger during the update in which it is consumed. A trigger nothing consumes stays set.
-// Afterwards, with root motion on, the root-motion handlers of the object are called. A layer
+// Afterwards, with root motion on and some motion this update, the object's root-motion handlers
+// are called. A layer
 // that found nothing to take looks again only once its state or a parameter its transitions read
 // has changed, or always when the state has exit-time transitions (docs/animator.md).
 
