@@ -187,8 +187,9 @@ double Spline::SolvePieceFraction(int k, double rest, double piece, double frac)
   for (int iteration = 0; iteration < 4; ++iteration) {
     double t = t0 + frac * step;
     double error = ArcLength(seg, t0, t) - rest;
+    if (std::fabs(error) <= 1e-10 * piece) break;
     double rate = Speed(seg, t) * step;
-    if (std::fabs(error) <= 1e-10 * piece || !(rate > 0.0)) break;
+    if (!(rate > 0.0)) break;
     frac = std::clamp(frac - error / rate, 0.0, 1.0);
   }
   return frac;
