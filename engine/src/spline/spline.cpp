@@ -125,6 +125,20 @@ Vec3 Spline::EvaluatePosition(double percent) const {
   return SegmentPosition(i, t);
 }
 
+void Spline::EvaluatePositionAndDirection(double percent, Vec3& position, Vec3& direction) const {
+  position = {};
+  direction = Vec3::Forward();
+  if (points_.empty()) return;
+  if (points_.size() == 1) {
+    position = points_[0].position;
+    return;
+  }
+  double t = 0.0;
+  int i = Locate(ClampPercent(percent), t);
+  position = SegmentPosition(i, t);
+  direction = SegmentDirection(i, t);
+}
+
 double Spline::Travel(double from, float distance, Direction direction) const {
   from = ClampPercent(from);
   double moved = direction == Direction::Forward ? distance : -static_cast<double>(distance);
