@@ -111,6 +111,29 @@ int PhysicsWorld::JointCount() const { return impl_->JointCount(); }
 uint64_t PhysicsWorld::StepCount() const { return impl_->steps; }
 long long PhysicsWorld::HeapBlocksTaken() { return physics_internal::CountBulletMemory().fromSystem; }
 
+// --- Bullet's passes ---------------------------------------------------------------------------
+
+void physics_internal::DynamicsWorld::saveKinematicState(btScalar step) {
+  for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+    btRigidBody* body = m_nonStaticRigidBodies[i];
+    if (body->getActivationState() != ISLAND_SLEEPING && body->isKinematicObject()) body->saveKinematicState(step);
+  }
+}
+
+void physics_internal::DynamicsWorld::createPredictiveContacts(btScalar step) {
+  releasePredictiveContacts();
+  bool continuous = getDispatchInfo().m_useContinuous;
+  for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+    btRigidBody*& body = m_nonStaticRigidBodies[i];
+    // Bullet's own pass for the one body (it starts by resetting the hit fraction as well).
+    if (continuous && body->getCcdSquareMotionThreshold() != 0) {
+      createPredictiveContactsInternal(&body, 1, step);
+    } else {
+      body->setHitFraction(1.f);
+    }
+  }
+}
+
 // --- one step ---------------------------------------------------------------------------------
 
 void PhysicsWorld::Impl::Simulate(float step) {

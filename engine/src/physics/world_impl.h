@@ -31,6 +31,18 @@ class DynamicsWorld final : public btDiscreteDynamicsWorld {
     // The island search's table is refilled at every step; growing it now changes nothing else.
     getSimulationIslandManager()->getUnionFind().allocate(m_collisionObjects.size() + bodies);
   }
+
+ protected:
+  // Two of Bullet's per-step passes, doing the same per body but visiting fewer bodies
+  // (physics_world.cpp).
+  /// Kinematic bodies turn their last move into a velocity; they are all among the non-static
+  /// bodies (a body changes kind only by leaving the world and joining again), so the scenery
+  /// is not walked.
+  void saveKinematicState(btScalar step) override;
+  /// Swept-sphere contacts of fast bodies with continuous collision on. Bullet's pass predicts
+  /// every awake dynamic body's motion and throws the prediction away unless the body has a
+  /// motion threshold; here only those bodies run it.
+  void createPredictiveContacts(btScalar step) override;
 };
 }  // namespace physics_internal
 
