@@ -248,6 +248,8 @@ void PhysicsWorld::Impl::StartMove(BodySlot& b, float step) {
     b.moving = true;
     b.moveFrom = from;
     b.moveTo = to;
+    b.moveFromRotation = from.getRotation();
+    b.moveToRotation = to.getRotation();
     btTransformUtil::calculateVelocity(from, to, step, b.stepLinear, b.stepAngular);
   }
   b.hasMovePosition = b.hasMoveRotation = false;
@@ -261,11 +263,15 @@ void PhysicsWorld::Impl::StepBullet(float step) {
       btRigidBody& body = *b->Body();
       if (b->moving) {
         // Kinematic moves are spread over the sub-steps; Bullet derives the velocity from each.
-        float f = static_cast<float>(k) / static_cast<float>(n);
-        btTransform pose;
-        pose.setOrigin(b->moveFrom.getOrigin().lerp(b->moveTo.getOrigin(), f));
-        pose.setRotation(b->moveFrom.getRotation().slerp(b->moveTo.getRotation(), f));
-        body.setWorldTransform(k == n ? b->moveTo : pose);
+        if (k == n) {
+          body.setWorldTransform(b->moveTo);
+        } else {
+          float f = static_cast<float>(k) / static_cast<float>(n);
+          btTransform pose;
+          pose.setOrigin(b->moveFrom.getOrigin().lerp(b->moveTo.getOrigin(), f));
+          pose.setRotation(b->moveFromRotation.slerp(b->moveToRotation, f));
+          body.setWorldTransform(pose);
+        }
       } else if (b->dynamic && (b->force.length2() > 0 || b->torque.length2() > 0)) {
         // Bullet clears applied forces after every call, so they go in again for each sub-step.
         body.applyCentralForce(b->force);
