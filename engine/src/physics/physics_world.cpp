@@ -120,6 +120,27 @@ void physics_internal::DynamicsWorld::saveKinematicState(btScalar step) {
   }
 }
 
+void physics_internal::DynamicsWorld::updateAabbs() {
+  if (m_forceUpdateAllAabbs) {
+    btDiscreteDynamicsWorld::updateAabbs();
+    return;
+  }
+  if (boundsListStale_) {
+    boundsList_.resize(0);
+    for (int i = 0; i < m_collisionObjects.size(); ++i) {
+      btCollisionObject* object = m_collisionObjects[i];
+      if (object->isStaticObject() && !btRigidBody::upcast(object)) continue;
+      if (object->getCollisionShape() == bare_) continue;
+      boundsList_.push_back(object);
+    }
+    boundsListStale_ = false;
+  }
+  for (int i = 0; i < boundsList_.size(); ++i) {
+    btCollisionObject* object = boundsList_[i];
+    if (object->isActive()) updateSingleAabb(object);
+  }
+}
+
 void physics_internal::DynamicsWorld::createPredictiveContacts(btScalar step) {
   releasePredictiveContacts();
   bool continuous = getDispatchInfo().m_useContinuous;

@@ -90,7 +90,8 @@ PhysicsWorld::Impl::Impl(const PhysicsSettings& s) : settings(s) {
   dispatcher_ = std::make_unique<physics_internal::TriggerDispatcher>(config_.get());
   broadphase_ = std::make_unique<physics_internal::LayeredBroadphase>();
   solver_ = std::make_unique<ReservedSolver>();
-  world_ = std::make_unique<physics_internal::DynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(), config_.get());
+  world_ = std::make_unique<physics_internal::DynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(),
+                                                             config_.get(), &emptyShape_);
   filter_ = std::make_unique<PairFilter>(layerMasks);
   world_->getPairCache()->setOverlapFilterCallback(filter_.get());
   // Bullet recomputes every object's bounds each step by default, sleeping scenery included; a
