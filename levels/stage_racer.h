@@ -2,6 +2,7 @@
 // What a stage needs of a racer that moves along it. The racers (player, AI, bonus racers)
 // implement it; until they exist, PlaceholderRacer does.
 
+#include <cstdint>
 #include <string_view>
 
 #include "engine/core/math.h"
@@ -38,4 +39,18 @@ class StageRacer {
   virtual void FallFromStage(std::string_view part) { (void)part; }
   /// Seconds from a failure to the respawn.
   virtual float RespawnDelay() const { return 1.0f; }
+
+ private:
+  friend class StageScript;
+  // Where the racer's last step ended, as the stage found it on its track: a step starts where
+  // the last one ended, so the stage reads the start from here instead of asking the track again.
+  // It counts only for the same distance on the very track version it was found on (a spline's
+  // version stamp is unique to its contents), so another stage, an edited track or a racer put
+  // elsewhere just asks the track. 24 bytes.
+  struct TrackMemo {
+    uint64_t trackVersion = UINT64_MAX;  // never a spline's stamp: nothing remembered yet
+    float distance = 0.0f;
+    engine::Vec3 position;
+  };
+  TrackMemo trackMemo_;
 };

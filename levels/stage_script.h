@@ -106,6 +106,8 @@ class StageScript : public engine::Component {
   void OnRoadPartFallen(StageFallingRoad& road, engine::GameObject& part, StageRacer* racer);
   void FindCheckPoints();
   void TurnChildMarkers(const engine::Quat& turn, float degrees);
+  /// GetSplineResultForDistance(distance).position, or what the racer's last step found there.
+  engine::Vec3 StepStart(const StageRacer& actor, float distance) const;
 
   engine::Spline _spline;
   float _stageLength = 0.0f;

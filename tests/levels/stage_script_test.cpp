@@ -247,3 +247,57 @@ TEST_F(StageScriptTest, CreationKeepsAuthoredCameraOnlyWithAStageCamera) {
 }
 
 }  // namespace
+
+// Racers' steps must match the track's own answer at both ends of every step, frame after frame,
+// while the track is edited in place, replaced, and racers are put elsewhere on it; and a racer
+// that changes stages must not start its step from what it found on the other one.
+TEST_F(StageScriptTest, EveryStepMatchesTheTrackWhileItIsEditedAndRacersJump) {
+  StageScript& stage =
+      MakeStage(Scene(), {{0, 0, 0}, {0, 0, 4}, {3, 1, 8}, {6, 0, 9}, {9, 0, 14}}, {}, engine::SplineType::CatmullRom);
+  stagetest::SetFrameTime(1.0f / 60.0f);
+  std::vector<FakeRacer> racers(40);
+  for (size_t i = 0; i < racers.size(); ++i) {
+    racers[i].speed = 1.0f + 0.13f * static_cast<float>(i);
+    racers[i].runReady = i % 2 == 0;
+  }
+  int checked = 0;
+  for (int frame = 0; frame < 240; ++frame) {
+    if (frame == 60) stage.SetSplineYPositionOffset(0.5f);
+    if (frame == 120) stage.Track().SetPointPosition(2, {4, 2, 8});
+    if (frame == 150) {
+      engine::Spline replaced = stage.Track();
+      replaced.SetPointPosition(1, {-1, 0, 4});
+      stage.SetTrack(std::move(replaced));
+    }
+    if (frame == 180)
+      for (size_t i = 0; i < racers.size(); i += 3) racers[i].distance = 0.5f * static_cast<float>(i);
+    for (FakeRacer& r : racers) {
+      float d0 = r.distance;
+      float v = stage.CalculateSpeedForActor(r);
+      int turns = r.turns;
+      Vec3 from = stage.GetSplineResultForDistance(d0).position;
+      MovementData m = stage.EvaluateMovementVector(r);
+      engine::SplineSample to = stage.GetSplineResultForDistance(r.distance);
+      ASSERT_EQ(m.MoveDistance, to.position - from) << "frame " << frame << " from " << d0;
+      ASSERT_EQ(m.MoveDirection, to.direction) << "frame " << frame;
+      ASSERT_EQ(r.turns, turns + (r.runReady ? 1 : 0));
+      if (r.runReady) {
+        float dt = engine::Time::DeltaTime();
+        float ahead = engine::Clamp(r.distance + dt * v * 40.0f, 0.0f, stage.StageLength());
+        ASSERT_EQ(r.lastTurn, stage.GetSplineResultForDistance(ahead).position) << "frame " << frame;
+      }
+      ++checked;
+    }
+  }
+  EXPECT_EQ(checked, 240 * 40);
+
+  // The same distance on another stage's track: the other track's point, not the remembered one.
+  StageScript& other = MakeStage(Scene(), {{5, 0, 0}, {5, 0, 4}, {8, 1, 8}}, {}, engine::SplineType::CatmullRom);
+  FakeRacer& changer = racers[1];
+  changer.distance = 2.0f;
+  stage.EvaluateMovementVector(changer);
+  float d0 = changer.distance;
+  Vec3 from = other.GetSplineResultForDistance(d0).position;
+  MovementData m = other.EvaluateMovementVector(changer);
+  EXPECT_EQ(m.MoveDistance, other.GetSplineResultForDistance(changer.distance).position - from);
+}

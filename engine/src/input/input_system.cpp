@@ -58,21 +58,26 @@ void InputSystem::AdvanceFrame() {
     t.touch.phase = TouchPhase::Stationary;
     if (t.pendingEnd) t.touch.phase = t.pendingCancel ? TouchPhase::Canceled : TouchPhase::Ended;
   }
-  auto advance = [](Button& b) {
+  if (!buttonsSettling_) return;
+  bool edges = false;
+  auto advance = [&edges](Button& b) {
     b.down = false;
     b.up = false;
     if (b.releaseNextFrame) {
       b.releaseNextFrame = false;
       b.held = false;
       b.up = true;
+      edges = true;
     }
   };
   for (Button& b : mouse_) advance(b);
   for (Button& b : keys_) advance(b);
+  buttonsSettling_ = edges;
 }
 
 void InputSystem::Press(Button& b) {
   if (b.held) return;
+  buttonsSettling_ = true;
   b.down = true;
   b.held = true;
   b.releaseNextFrame = false;
@@ -80,6 +85,7 @@ void InputSystem::Press(Button& b) {
 
 void InputSystem::Release(Button& b) {
   if (!b.held) return;
+  buttonsSettling_ = true;
   if (b.down) {
     b.releaseNextFrame = true;  // pressed this very frame: show the release next frame
     return;

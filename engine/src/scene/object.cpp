@@ -3,17 +3,21 @@
 #include <vector>
 
 namespace engine {
+namespace detail {
+constinit ObjectTable g_objectTable;
+}  // namespace detail
+
 namespace {
 
-struct Slot {
-  Object* object = nullptr;
-  uint32_t generation = 1;
-};
+using Slot = detail::ObjectSlot;
 
 // One registry per process; slot 0 stays empty so that a default id never resolves.
 struct Registry {
   std::vector<Slot> slots{Slot{}};
   std::vector<uint32_t> freeSlots;
+
+  Registry() { Publish(); }
+  void Publish() { detail::g_objectTable = {slots.data(), static_cast<uint32_t>(slots.size())}; }
 
   ObjectId Add(Object* o) {
     uint32_t index;
@@ -23,6 +27,7 @@ struct Registry {
     } else {
       index = static_cast<uint32_t>(slots.size());
       slots.push_back({});
+      Publish();
     }
     slots[index].object = o;
     return {index, slots[index].generation};
@@ -47,12 +52,5 @@ Registry& TheRegistry() {
 Object::Object() : id_(TheRegistry().Add(this)) {}
 Object::Object(const Object& other) : id_(TheRegistry().Add(this)), name_(other.name_) {}
 Object::~Object() { TheRegistry().Remove(id_); }
-
-Object* Object::Resolve(ObjectId id) {
-  Registry& r = TheRegistry();
-  if (id.index == 0 || id.index >= r.slots.size()) return nullptr;
-  const Slot& s = r.slots[id.index];
-  return s.generation == id.generation ? s.object : nullptr;
-}
 
 }  // namespace engine

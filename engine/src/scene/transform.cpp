@@ -13,6 +13,7 @@ uint64_t g_transformStamp = 0;
 uint64_t Transform::Version() const {
   // Every own change takes a fresh, larger stamp, so the largest stamp up the chain grows
   // whenever this node or any ancestor changes, without touching the subtree on each write.
+  if (!dirty_) return worldVersion_;
   uint64_t v = version_;
   for (const Transform* p = parent_; p; p = p->parent_) v = std::max(v, p->version_);
   return v;
@@ -38,10 +39,12 @@ void Transform::UpdateWorld() const {
     worldRotation_ = (parent_->worldRotation_ * localRotation_).Normalized();
     worldScale_ = Scale(parent_->worldScale_, localScale_);
     worldPosition_ = parent_->worldPosition_ + parent_->worldRotation_ * Scale(parent_->worldScale_, localPosition_);
+    worldVersion_ = std::max(version_, parent_->worldVersion_);
   } else {
     worldRotation_ = localRotation_;
     worldScale_ = localScale_;
     worldPosition_ = localPosition_;
+    worldVersion_ = version_;
   }
   dirty_ = false;
 }

@@ -1,6 +1,7 @@
 #include "engine/spline/spline.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <limits>
 
@@ -217,9 +218,23 @@ Vec3 Spline::SegmentDirection(int segment, double t) const {
   return m > 1e-6f ? derivative / m : s.fallback;
 }
 
+uint64_t Spline::Stamp::Next() {
+  static std::atomic<uint64_t> counter{0};
+  return counter.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
+Spline::Stamp& Spline::Stamp::operator=(Stamp&& other) noexcept {
+  if (this != &other) {
+    value = other.value;
+    other.value = Next();
+  }
+  return *this;
+}
+
 void Spline::Rebuild() {
   BuildSegments();
   BuildTable();
+  version_.value = Stamp::Next();
 }
 
 void Spline::BuildSegments() {

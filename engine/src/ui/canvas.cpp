@@ -1,6 +1,7 @@
 #include "engine/ui/canvas.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "engine/ui/behaviour.h"
@@ -87,20 +88,29 @@ void Canvas::BranchChanged(Element& e) {
 bool Canvas::LayoutBranches() {
   // Each changed element is placed again from what the last layout left on its parent, which is
   // what a whole layout would hand it: nothing else reads the element's place, unless a layout
-  // group above it does.
-  for (Element* e : branches_)
+  // group above it does. One walk up from each element answers both that and whether a whole
+  // layout would reach the element at all: it would not past an inactive element, a hidden panel
+  // or a changed ancestor, whose branch holds this one. Placing one branch changes nothing above
+  // another (it writes its own subtree only, and an element inside it has it as a changed
+  // ancestor), so every answer can be had before the first branch is placed.
+  std::array<bool, kMaxBranches> reached;
+  for (size_t i = 0; i < branches_.size(); ++i) {
+    const Element* e = branches_[i];
+    bool r = e->active_;
     for (const Element* a = e->parent_; a; a = a->parent_) {
-      if (a->branchMark_ == pass_) break;  // an ancestor's branch is placed anyway
+      if (a->branchMark_ == pass_) {  // an ancestor's branch is placed anyway
+        r = false;
+        break;
+      }
       for (const auto& b : a->behaviours_)
         if (b->ReadsChildren()) return false;
+      r = r && a->active_ && !(a->alpha_ <= 0.0f && !a->interactable_ && !a->blocks_);
     }
-  for (Element* e : branches_) {
-    // Skipped when a whole layout would not reach it: an inactive element or ancestor, a hidden
-    // panel above it, or a changed ancestor whose branch holds it.
-    bool reached = e->active_;
-    for (const Element* a = e->parent_; a && reached; a = a->parent_)
-      reached = a->active_ && a->branchMark_ != pass_ && !(a->alpha_ <= 0.0f && !a->interactable_ && !a->blocks_);
-    if (!reached) continue;
+    reached[i] = r;
+  }
+  for (size_t i = 0, n = branches_.size(); i < n; ++i) {
+    if (!reached[i]) continue;
+    Element* e = branches_[i];
     const Element& p = *e->parent_;
     Rect clip = p.clip_;
     bool clipped = p.clipped_;

@@ -131,6 +131,15 @@ TEST_F(ScriptedInputTest, KeyEdgesLastOneFrame) {
   EXPECT_TRUE(Input::GetKeyUp(KeyCode::Space));
   EXPECT_TRUE(Input::GetKeyUp(KeyCode::Escape));
   EXPECT_FALSE(Input::GetKey(KeyCode::Escape));
+  // The up edges go with the next frame, and quiet frames after it keep every key at rest.
+  for (int quiet = 0; quiet < 3; ++quiet) {
+    Step();
+    for (KeyCode k : {KeyCode::Space, KeyCode::Escape}) {
+      EXPECT_FALSE(Input::GetKeyUp(k)) << quiet;
+      EXPECT_FALSE(Input::GetKeyDown(k)) << quiet;
+      EXPECT_FALSE(Input::GetKey(k)) << quiet;
+    }
+  }
 }
 
 TEST(InputWithoutSystem, ReadsAsNothingPressed) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "engine/scene/scene.h"
 #include "support/scene_test.h"
 
@@ -79,4 +81,67 @@ TEST_F(TransformTest, FindByPath) {
   EXPECT_EQ(root.Find("arm/hand"), &hand);
   EXPECT_EQ(root.Find("hand"), nullptr);
   EXPECT_EQ(hand.Root(), &root);
+}
+
+// Systems resync a body when Version() moves, and skip it while it holds: it must grow after any
+// change at or above a node and hold otherwise, however reads of world poses (which refresh
+// cached values) are interleaved with the changes. A seeded walk over a small forest of nodes.
+TEST_F(TransformTest, VersionGrowsExactlyWhenTheNodeOrAnAncestorChanges) {
+  constexpr int kNodes = 12;
+  std::vector<engine::Transform*> nodes;
+  for (int i = 0; i < kNodes; ++i) {
+    engine::Transform* parent = i >= 3 ? nodes[static_cast<size_t>((i * 7) % i)] : nullptr;
+    nodes.push_back(&Create("n", parent).GetTransform());
+  }
+  std::vector<uint64_t> seen(kNodes);
+  for (int i = 0; i < kNodes; ++i) seen[static_cast<size_t>(i)] = nodes[static_cast<size_t>(i)]->Version();
+
+  uint32_t state = 12345;
+  auto next = [&](int n) {
+    state = state * 1664525u + 1013904223u;
+    return static_cast<int>((state >> 8) % static_cast<uint32_t>(n));
+  };
+  int grew = 0;
+  for (int step = 0; step < 600; ++step) {
+    engine::Transform& a = *nodes[static_cast<size_t>(next(kNodes))];
+    std::vector<bool> touched(kNodes, false);
+    auto markSubtree = [&](engine::Transform& root) {
+      for (int i = 0; i < kNodes; ++i)
+        if (nodes[static_cast<size_t>(i)] == &root || nodes[static_cast<size_t>(i)]->IsChildOf(root))
+          touched[static_cast<size_t>(i)] = true;
+    };
+    switch (next(5)) {
+      case 0:
+        a.SetLocalPosition({static_cast<float>(next(9)), 0, 1});
+        markSubtree(a);
+        break;
+      case 1:
+        a.SetLocalRotation(Quat::Euler(0, static_cast<float>(next(360)), 0));
+        markSubtree(a);
+        break;
+      case 2: {
+        engine::Transform* to = next(4) == 0 ? nullptr : nodes[static_cast<size_t>(next(kNodes))];
+        bool valid = to != a.Parent() && to != &a && !(to && to->IsChildOf(a));
+        a.SetParent(to, next(2) == 0);
+        if (valid) markSubtree(a);
+        break;
+      }
+      default:  // reads only: world values refreshed along a chain, nothing changed
+        (void)nodes[static_cast<size_t>(next(kNodes))]->Position();
+        (void)a.Rotation();
+        break;
+    }
+    for (int i = 0; i < kNodes; ++i) {
+      uint64_t v = nodes[static_cast<size_t>(i)]->Version();
+      if (touched[static_cast<size_t>(i)]) {
+        ASSERT_GT(v, seen[static_cast<size_t>(i)]) << "step " << step << " node " << i;
+        ++grew;
+      } else {
+        ASSERT_EQ(v, seen[static_cast<size_t>(i)]) << "step " << step << " node " << i;
+      }
+      seen[static_cast<size_t>(i)] = v;
+      if (next(3) == 0) (void)nodes[static_cast<size_t>(i)]->Position();
+    }
+  }
+  EXPECT_GT(grew, 600);
 }

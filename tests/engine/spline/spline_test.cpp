@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -185,6 +186,43 @@ TEST(Spline, ReplacingPointsRebuildsTheTable) {
   EXPECT_LT(w.CalculateLength(), longer);
   w.SetPoints({});
   EXPECT_EQ(w.CalculateLength(), 0.0f);
+}
+
+// Memos of query results are keyed on the version: equal versions must mean equal answers, and
+// every change, a move-from included, must give a version no spline had before.
+TEST(Spline, VersionChangesWithEveryEditAndTravelsWithCopies) {
+  Spline w = Make(splinetest::WindingPoints(), SplineType::CatmullRom);
+  std::vector<uint64_t> seen{Spline().Version(), w.Version()};
+  auto expectFresh = [&](uint64_t v, const char* what) {
+    EXPECT_EQ(std::count(seen.begin(), seen.end(), v), 0) << what;
+    seen.push_back(v);
+  };
+  EXPECT_NE(seen[0], seen[1]);
+
+  Spline copy = w;
+  EXPECT_EQ(copy.Version(), w.Version());
+  EXPECT_EQ(copy.EvaluatePosition(0.4), w.EvaluatePosition(0.4));
+  w.SetType(SplineType::CatmullRom);
+  EXPECT_EQ(w.Version(), copy.Version()) << "setting the same type changes nothing";
+
+  w.SetPointPosition(2, w.GetPoint(2).position + Vec3{0, 1, 0});
+  expectFresh(w.Version(), "one point moved");
+  EXPECT_NE(copy.EvaluatePosition(0.2), w.EvaluatePosition(0.2));
+  w.SetPoint(99, SplinePoint{});
+  EXPECT_EQ(w.Version(), seen.back()) << "an index out of range changes nothing";
+  w.SetType(SplineType::Linear);
+  expectFresh(w.Version(), "type switched");
+  w.SetPoints(copy.GetPoints());
+  expectFresh(w.Version(), "points replaced");
+
+  uint64_t carried = copy.Version();
+  Spline moved = std::move(copy);
+  EXPECT_EQ(moved.Version(), carried);
+  expectFresh(copy.Version(), "moved-from");  // NOLINT(bugprone-use-after-move): read on purpose
+  Spline assigned;
+  assigned = std::move(moved);
+  EXPECT_EQ(assigned.Version(), carried);
+  expectFresh(moved.Version(), "move-assigned from");  // NOLINT(bugprone-use-after-move)
 }
 
 TEST(Spline, PointAttributesAreKeptAndBlended) {

@@ -91,14 +91,17 @@ class InputSystem : public EngineSystem {
   void BeginTouch(PointerKind kind, int64_t rawId, size_t source, Vec2 position);
   void EndTouch(TrackedTouch& t, bool cancel, Vec2 position);
   int FreeFingerId() const;
-  static void Press(Button& b);
-  static void Release(Button& b);
+  void Press(Button& b);
+  void Release(Button& b);
 
   std::vector<std::unique_ptr<InputSource>> sources_;
   InputEvents events_;
   std::vector<TrackedTouch> touches_;  // oldest first
   std::array<Button, kMouseButtons> mouse_{};
   std::array<Button, static_cast<size_t>(KeyCode::Count)> keys_{};
+  // Some button shows an edge (down or up) or holds a release for the next frame: only then has
+  // AdvanceFrame anything to do with the buttons. Most frames no key or mouse button moves.
+  bool buttonsSettling_ = false;
   Vec2 mousePosition_;
   std::string typed_;
   bool textInput_ = false;

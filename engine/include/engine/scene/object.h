@@ -15,6 +15,25 @@ struct ObjectId {
   constexpr bool operator==(const ObjectId&) const = default;
 };
 
+class Object;
+
+namespace detail {
+// The registry's slot table as Resolve reads it. Refs are resolved a few hundred times a frame,
+// so the lookup is inline: a bounds check and a generation compare, no call and no guard of a
+// function-local static. Slot 0 is never handed out and its object stays null, so the default
+// id reads null without a test of its own. The registry (object.cpp) rewrites the table whenever
+// its storage moves or grows; before the first object exists the table is empty.
+struct ObjectSlot {
+  Object* object = nullptr;
+  uint32_t generation = 1;
+};
+struct ObjectTable {
+  const ObjectSlot* slots = nullptr;
+  uint32_t count = 0;
+};
+extern constinit ObjectTable g_objectTable;
+}  // namespace detail
+
 class Object {
  public:
   Object();
@@ -28,7 +47,12 @@ class Object {
   void SetName(std::string name) { name_ = std::move(name); }
 
   /// Resolves an id to its live object, or null when it was destroyed.
-  static Object* Resolve(ObjectId id);
+  static Object* Resolve(ObjectId id) {
+    const detail::ObjectTable& table = detail::g_objectTable;
+    if (id.index >= table.count) return nullptr;
+    const detail::ObjectSlot& s = table.slots[id.index];
+    return s.generation == id.generation ? s.object : nullptr;
+  }
 
  private:
   ObjectId id_;

@@ -71,7 +71,8 @@ class Transform {
   bool IsChildOf(const Transform& ancestor) const;
 
   /// Grows on every change of this transform or of one above it (a re-parent included);
-  /// systems compare it with the value they saw to know when to resync. O(depth).
+  /// systems compare it with the value they saw to know when to resync. O(1) while the world
+  /// pose is up to date, O(depth) after a change above that nobody has read yet.
   uint64_t Version() const;
 
  private:
@@ -92,6 +93,9 @@ class Transform {
   mutable Quat worldRotation_;
   mutable Vec3 worldScale_ = Vec3::One();
   uint64_t version_ = 0;  // stamp of this node's last own change, from one global counter
+  // Version() as of the last world refresh. A clean node has clean ancestors, and any change at or
+  // above it marks it dirty, so while it stays clean this is still the largest stamp up the chain.
+  mutable uint64_t worldVersion_ = 0;
 };
 
 }  // namespace engine

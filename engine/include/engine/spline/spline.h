@@ -11,6 +11,7 @@
 //
 // Queries allocate nothing and may run on a const spline from any number of readers.
 
+#include <cstdint>
 #include <span>
 #include <vector>
 
@@ -62,6 +63,11 @@ class Spline {
 
   bool operator==(const Spline& other) const { return type_ == other.type_ && points_ == other.points_; }
 
+  /// A stamp taken from one process-wide counter on every change of points or type. A copy
+  /// carries its source's stamp and a moved-from spline takes a fresh one, so two splines with
+  /// the same stamp answer every query alike: callers key memos of query results on it.
+  uint64_t Version() const { return version_.value; }
+
  private:
   // One segment as a cubic polynomial in its parameter t in [0, 1]: ((a t + b) t + c) t + d.
   // Linear segments have a = b = 0. `fallback` is the heading used where the derivative vanishes
@@ -94,6 +100,17 @@ class Spline {
   std::vector<Vec3> samplePositions_;
   std::vector<double> sampleDistances_;
   int samplesPerSegment_ = 1;
+
+  struct Stamp {
+    uint64_t value = 0;  // 0: the empty spline every default-constructed one starts as
+    Stamp() = default;
+    Stamp(const Stamp&) = default;
+    Stamp& operator=(const Stamp&) = default;
+    Stamp(Stamp&& other) noexcept : value(other.value) { other.value = Next(); }
+    Stamp& operator=(Stamp&& other) noexcept;
+    static uint64_t Next();
+  };
+  Stamp version_;
 };
 
 }  // namespace engine
