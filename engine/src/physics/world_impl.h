@@ -182,9 +182,8 @@ class PhysicsWorld::Impl {
   std::vector<BodySlot*> written_;  // bodies whose pose SyncOut wrote this step
   // Colliders whose body must be looked up again at the next flush.
   std::vector<physics_internal::ColliderSlot*> pendingResolve_;
-  // Room asked for by ReserveMemory so far: bodies and joints, and the pool's blocks for them.
+  // Bodies and joints ReserveMemory keeps room for (what its calls asked for, up to a bound).
   int reservedBodies_ = 0, reservedJoints_ = 0;
-  physics_internal::BlockReserve reservedBlocks_;
   std::vector<Collider*> scratch_;
   bool anyDirty_ = true;
   uint64_t seenLayerChanges_ = ~0ull, seenRayLayerChanges_ = ~0ull;

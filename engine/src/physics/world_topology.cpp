@@ -268,12 +268,15 @@ void PhysicsWorld::Impl::JointChanged(JointSlot& j) {
 }
 
 void PhysicsWorld::Impl::ReserveMemory(int bodies, int joints) {
-  bodies = std::max(bodies, 0);
-  joints = std::max(joints, 0);
-  // What every call asked for adds up: the ragdolls of a whole field may be knocked down at once.
-  reservedBodies_ += bodies;
-  reservedJoints_ += joints;
-  physics_internal::BlockReserve& reserve = reservedBlocks_;
+  // What the calls asked for adds up, as far as a dozen ragdolls: racers knocked down by one
+  // obstacle in the same step are all served, and a field of hundreds does not keep memory for
+  // every one of them.
+  constexpr int kMostBodies = 120, kMostJoints = 120;
+  reservedBodies_ = std::min(reservedBodies_ + std::max(bodies, 0), kMostBodies);
+  reservedJoints_ = std::min(reservedJoints_ + std::max(joints, 0), kMostJoints);
+  bodies = reservedBodies_;
+  joints = reservedJoints_;
+  physics_internal::BlockReserve reserve;
   // A body: its slot, its collider's slot and shape (any of the primitives), its Bullet body, its
   // list of parts, and a leaf and a branch in its broadphase tree.
   reserve.Add(sizeof(BodySlot), bodies);
