@@ -1,6 +1,11 @@
 #include "trigger_dispatcher.h"
 
+#include <BulletCollision/CollisionDispatch/btCompoundCompoundCollisionAlgorithm.h>
+
+#include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <new>
 
 namespace engine::physics_internal {
@@ -25,30 +30,130 @@ bool WhollyInside(const btCollisionObjectWrapper& box, const btCollisionObjectWr
   return true;
 }
 
-// Bullet's algorithm for the pair, skipped while the shape is wholly inside the trigger box: the
-// pair's manifold then holds one point at the shape's centre, so the pair stays touching.
-class TriggerBoxAlgorithm final : public btCollisionAlgorithm {
+// Whether the other shape lies farther than `threshold` from the reference shape: the gap between
+// the reference shape's own bounding box and the other's bounding box in the reference shape's
+// axes. Bullet's shapes, margins included, lie within their boxes, so none of its algorithms for
+// convex pairs (GJK, box-box, sphere-box, the capsule tests) can report a point within the
+// threshold. A box's own bounding box is the box itself.
+bool Apart(const btCollisionObjectWrapper& reference, const btCollisionObjectWrapper& other, btScalar threshold) {
+  btVector3 lo, hi, refLo, refHi;
+  other.getCollisionShape()->getAabb(reference.getWorldTransform().inverseTimes(other.getWorldTransform()), lo, hi);
+  reference.getCollisionShape()->getAabb(btTransform::getIdentity(), refLo, refHi);
+  btScalar gap2 = 0;
+  for (int i = 0; i < 3; ++i) {
+    btScalar gap = std::max({lo[i] - refHi[i], refLo[i] - hi[i], btScalar(0)});
+    gap2 += gap * gap;
+  }
+  return gap2 > threshold * threshold;
+}
+
+// A pose, bit for bit (rotation rows and origin, without the padding lanes).
+struct PoseKey {
+  uint32_t bits[12] = {};
+  explicit PoseKey(const btTransform& t = btTransform::getIdentity()) {
+    for (int r = 0; r < 3; ++r)
+      for (int c = 0; c < 3; ++c) bits[r * 3 + c] = std::bit_cast<uint32_t>(t.getBasis()[r][c]);
+    for (int c = 0; c < 3; ++c) bits[9 + c] = std::bit_cast<uint32_t>(t.getOrigin()[c]);
+  }
+  bool operator==(const PoseKey&) const = default;
+};
+
+// What Bullet's algorithm reported in one run: at most one point (GJK and the sphere-box test
+// report one; a box-box run with several is not kept).
+struct Report {
+  int count = 0;
+  float normal[3] = {}, point[3] = {}, depth = 0;
+  bool identifiers = false;  // the algorithm named shape parts itself: not replayed
+};
+
+// The result Bullet's algorithm writes to: passes every point on to the pair's own result and
+// notes it. The algorithm's own calls (the manifold, refreshing it) act on the same manifold and
+// bodies as the pair's result.
+class RecordingResult final : public btManifoldResult {
  public:
-  TriggerBoxAlgorithm(const btCollisionAlgorithmConstructionInfo& info, btCollisionAlgorithm* inner, bool boxFirst)
-      : btCollisionAlgorithm(info), inner_(inner), boxFirst_(boxFirst) {}
-  ~TriggerBoxAlgorithm() override {
+  RecordingResult(btManifoldResult& out, Report& report)
+      : btManifoldResult(out.getBody0Wrap(), out.getBody1Wrap()), out_(out), report_(report) {
+    m_closestPointDistanceThreshold = out.m_closestPointDistanceThreshold;
+    setPersistentManifold(out.getPersistentManifold());
+    report_ = Report{};
+  }
+  void setShapeIdentifiersA(int partId, int index) override {
+    report_.identifiers = true;
+    out_.setShapeIdentifiersA(partId, index);
+  }
+  void setShapeIdentifiersB(int partId, int index) override {
+    report_.identifiers = true;
+    out_.setShapeIdentifiersB(partId, index);
+  }
+  void addContactPoint(const btVector3& normal, const btVector3& point, btScalar depth) override {
+    if (report_.count++ == 0) {
+      for (int i = 0; i < 3; ++i) {
+        report_.normal[i] = normal[i];
+        report_.point[i] = point[i];
+      }
+      report_.depth = depth;
+    }
+    out_.setPersistentManifold(getPersistentManifold());
+    out_.addContactPoint(normal, point, depth);
+  }
+
+ private:
+  btManifoldResult& out_;
+  Report& report_;
+};
+
+// Bullet's algorithm for a pair of convex shapes, skipped when its answer is known:
+// - the shapes farther apart than the contact threshold: Bullet would find nothing, so only the
+//   manifold's earlier points age, as they would after its run;
+// - a box trigger with the other shape wholly inside it: the pair's manifold then holds one point
+//   at the shape's centre, so the pair stays touching (a trigger's contact has no response and
+//   reports only its start; Bullet would run GJK and then EPA for the penetration depth);
+// - both poses bit for bit those of the last run: Bullet's narrowphase depends on nothing else
+//   (shapes and thresholds are fixed for the pair's life), so its point is added again.
+// Contacts between solid shapes come out exactly as Bullet's, so the solver sees the same.
+class ConvexPairAlgorithm final : public btCollisionAlgorithm {
+ public:
+  /// `referenceFirst`: body 0 is the shape the other is measured against (a box where there is
+  /// one); `trigger`: that shape is a box trigger.
+  ConvexPairAlgorithm(const btCollisionAlgorithmConstructionInfo& info, btCollisionAlgorithm* inner, bool referenceFirst,
+                      bool trigger)
+      : btCollisionAlgorithm(info), inner_(inner), referenceFirst_(referenceFirst), trigger_(trigger) {}
+  ~ConvexPairAlgorithm() override {
     inner_->~btCollisionAlgorithm();
     m_dispatcher->freeCollisionAlgorithm(inner_);
   }
 
   void processCollision(const btCollisionObjectWrapper* body0, const btCollisionObjectWrapper* body1,
                         const btDispatcherInfo& info, btManifoldResult* result) override {
-    const btCollisionObjectWrapper& box = boxFirst_ ? *body0 : *body1;
-    const btCollisionObjectWrapper& other = boxFirst_ ? *body1 : *body0;
-    btVector3 centre;
+    const btCollisionObjectWrapper& reference = referenceFirst_ ? *body0 : *body1;
+    const btCollisionObjectWrapper& other = referenceFirst_ ? *body1 : *body0;
     btPersistentManifold* manifold = InnerManifold();
-    if (!manifold || !WhollyInside(box, other, centre)) {
-      inner_->processCollision(body0, body1, info, result);
+    if (!manifold) {
+      RunInner(body0, body1, info, result);
       return;
     }
     result->setPersistentManifold(manifold);
-    manifold->clearManifold();
-    result->addContactPoint(btVector3(0, 1, 0), centre, -kDepth);
+    // Apart first: it is the common case, and excludes being inside.
+    btScalar threshold = manifold->getContactBreakingThreshold() + result->m_closestPointDistanceThreshold;
+    if (Apart(reference, other, threshold + kSlack)) {
+      result->refreshContactPoints();
+      return;
+    }
+    btVector3 centre;
+    if (trigger_ && WhollyInside(reference, other, centre)) {
+      manifold->clearManifold();
+      result->addContactPoint(btVector3(0, 1, 0), centre, -kDepth);
+      return;
+    }
+    if (known_ && report_.count <= 1 && !report_.identifiers && PoseKey(reference.getWorldTransform()) == referencePose_ &&
+        PoseKey(other.getWorldTransform()) == otherPose_ && result->m_closestPointDistanceThreshold == closest_) {
+      if (report_.count == 1)
+        result->addContactPoint(btVector3(report_.normal[0], report_.normal[1], report_.normal[2]),
+                                btVector3(report_.point[0], report_.point[1], report_.point[2]), report_.depth);
+      result->refreshContactPoints();
+      return;
+    }
+    RunInner(body0, body1, info, result);
   }
   btScalar calculateTimeOfImpact(btCollisionObject* body0, btCollisionObject* body1, const btDispatcherInfo& info,
                                  btManifoldResult* result) override {
@@ -58,8 +163,12 @@ class TriggerBoxAlgorithm final : public btCollisionAlgorithm {
 
  private:
   static constexpr btScalar kDepth = 0.01f;
+  // Room for rounding between the bounding-box gap and Bullet's distances (a millimetre; theirs
+  // are good to a few micrometres at stage sizes).
+  static constexpr btScalar kSlack = 0.001f;
 
-  // The manifold Bullet's algorithm made at its first run (none before).
+  // The manifold Bullet's algorithm made at its first run (none before). Only an algorithm that
+  // made its own manifold refreshes it at the end of a run, which the shortcuts above repeat.
   btPersistentManifold* InnerManifold() {
     static btManifoldArray found;  // shared scratch: the world steps on one thread
     found.resize(0);
@@ -67,9 +176,30 @@ class TriggerBoxAlgorithm final : public btCollisionAlgorithm {
     return found.size() == 1 ? found[0] : nullptr;
   }
 
+  void RunInner(const btCollisionObjectWrapper* body0, const btCollisionObjectWrapper* body1,
+                const btDispatcherInfo& info, btManifoldResult* result) {
+    RecordingResult recording(*result, report_);
+    inner_->processCollision(body0, body1, info, &recording);
+    result->setPersistentManifold(recording.getPersistentManifold());
+    const btCollisionObjectWrapper& reference = referenceFirst_ ? *body0 : *body1;
+    const btCollisionObjectWrapper& other = referenceFirst_ ? *body1 : *body0;
+    referencePose_ = PoseKey(reference.getWorldTransform());
+    otherPose_ = PoseKey(other.getWorldTransform());
+    closest_ = result->m_closestPointDistanceThreshold;
+    known_ = true;
+  }
+
   btCollisionAlgorithm* inner_;
-  bool boxFirst_;
+  PoseKey referencePose_, otherPose_;
+  Report report_;
+  btScalar closest_ = 0;
+  bool referenceFirst_;
+  bool trigger_;
+  bool known_ = false;
 };
+
+// The dispatcher's pool hands out blocks the size of Bullet's largest pair algorithm.
+static_assert(sizeof(ConvexPairAlgorithm) <= sizeof(btCompoundCompoundCollisionAlgorithm));
 
 }  // namespace
 
@@ -79,11 +209,19 @@ btCollisionAlgorithm* TriggerDispatcher::findAlgorithm(const btCollisionObjectWr
                                                        ebtDispatcherQueryType queryType) {
   btCollisionAlgorithm* inner = btCollisionDispatcher::findAlgorithm(body0, body1, sharedManifold, queryType);
   if (!inner || queryType != BT_CONTACT_POINT_ALGORITHMS) return inner;
-  bool first = IsBoxTrigger(*body0), second = IsBoxTrigger(*body1);
-  if (first == second || !(first ? body1 : body0)->getCollisionShape()->isConvex()) return inner;
+  // Convex pairs of their own (a triangle of a mesh comes with the mesh pair's manifold and goes
+  // after one run). Two spheres keep Bullet's algorithm, which is cheaper than the shortcuts.
+  const btCollisionShape* shape0 = body0->getCollisionShape();
+  const btCollisionShape* shape1 = body1->getCollisionShape();
+  if (sharedManifold || !shape0->isConvex() || !shape1->isConvex()) return inner;
+  if (shape0->getShapeType() == SPHERE_SHAPE_PROXYTYPE && shape1->getShapeType() == SPHERE_SHAPE_PROXYTYPE) return inner;
+  bool trigger0 = IsBoxTrigger(*body0), trigger1 = IsBoxTrigger(*body1);
+  bool referenceFirst = trigger0 || (!trigger1 && shape0->getShapeType() == BOX_SHAPE_PROXYTYPE) ||
+                        (!trigger1 && shape1->getShapeType() != BOX_SHAPE_PROXYTYPE);
+  bool trigger = (referenceFirst ? trigger0 : trigger1) && trigger0 != trigger1;
   btCollisionAlgorithmConstructionInfo info(this, -1);
-  info.m_manifold = sharedManifold;
-  return new (allocateCollisionAlgorithm(sizeof(TriggerBoxAlgorithm))) TriggerBoxAlgorithm(info, inner, first);
+  return new (allocateCollisionAlgorithm(sizeof(ConvexPairAlgorithm)))
+      ConvexPairAlgorithm(info, inner, referenceFirst, trigger);
 }
 
 }  // namespace engine::physics_internal

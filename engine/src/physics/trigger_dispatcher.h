@@ -1,9 +1,11 @@
 #pragma once
-// The collision dispatcher of the world. A box trigger (a decision zone, a finish line) against a
-// convex shape wholly inside it keeps touching without Bullet's narrowphase: that pair would run
-// GJK and then EPA for the penetration depth every step, for nothing but "still touching" (a
-// trigger's contact has no response and reports only its start). Shapes near the box's faces,
-// and every other pair, take Bullet's own algorithms.
+// The collision dispatcher of the world. A pair of convex shapes skips Bullet's narrowphase when
+// its answer is known without it: the shapes are clearly farther apart than the contact threshold
+// (their bounding boxes say so), or neither moved since the last run (the same point again). Both
+// leave the pair's contact manifold exactly as Bullet's own run would. A box trigger (a decision
+// zone, a finish line) against a convex shape wholly inside it also keeps touching without GJK
+// and EPA: a trigger's contact has no response and reports only its start. Mesh triangles, sphere
+// pairs and the remaining cases take Bullet's own algorithms.
 
 #include <btBulletCollisionCommon.h>
 

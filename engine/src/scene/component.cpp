@@ -11,11 +11,8 @@ Component::~Component() {
   if (owner_ && live_) owner_->scene_->OnComponentDead(*this);
 }
 
-Transform& Component::GetTransform() const { return owner_->GetTransform(); }
 Scene& Component::GetScene() const { return owner_->GetScene(); }
 bool Component::CompareTag(std::string_view tag) const { return owner_->CompareTag(tag); }
-
-bool Component::IsActiveAndEnabled() const { return owner_ && enabled_ && owner_->ActiveInHierarchy(); }
 
 void Component::SetEnabled(bool enabled) {
   if (enabled_ == enabled) return;

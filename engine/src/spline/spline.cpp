@@ -125,6 +125,20 @@ Vec3 Spline::EvaluatePosition(double percent) const {
   return SegmentPosition(i, t);
 }
 
+void Spline::EvaluatePositionAndDirection(double percent, Vec3& position, Vec3& direction) const {
+  position = {};
+  direction = Vec3::Forward();
+  if (points_.empty()) return;
+  if (points_.size() == 1) {
+    position = points_[0].position;
+    return;
+  }
+  double t = 0.0;
+  int i = Locate(ClampPercent(percent), t);
+  position = SegmentPosition(i, t);
+  direction = SegmentDirection(i, t);
+}
+
 double Spline::Travel(double from, float distance, Direction direction) const {
   from = ClampPercent(from);
   double moved = direction == Direction::Forward ? distance : -static_cast<double>(distance);
@@ -187,8 +201,9 @@ double Spline::SolvePieceFraction(int k, double rest, double piece, double frac)
   for (int iteration = 0; iteration < 4; ++iteration) {
     double t = t0 + frac * step;
     double error = ArcLength(seg, t0, t) - rest;
+    if (std::fabs(error) <= 1e-10 * piece) break;
     double rate = Speed(seg, t) * step;
-    if (std::fabs(error) <= 1e-10 * piece || !(rate > 0.0)) break;
+    if (!(rate > 0.0)) break;
     frac = std::clamp(frac - error / rate, 0.0, 1.0);
   }
   return frac;

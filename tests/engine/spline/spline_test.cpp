@@ -5,6 +5,9 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "test_tracks.h"
 
@@ -186,6 +189,26 @@ TEST(Spline, ReplacingPointsRebuildsTheTable) {
   EXPECT_LT(w.CalculateLength(), longer);
   w.SetPoints({});
   EXPECT_EQ(w.CalculateLength(), 0.0f);
+}
+
+// The partial evaluations answer exactly what the full one does, on every kind of track and at
+// every kind of percent (ends, out of range, NaN), degenerate tracks included.
+TEST(Spline, PartialEvaluationsMatchTheFullOne) {
+  std::vector<splinetest::Track> tracks = splinetest::CurvedAndLinearTracks();
+  tracks.push_back({"empty", Spline()});
+  tracks.push_back({"one point", Make({{1, 2, 3}}, SplineType::CatmullRom)});
+  tracks.push_back({"repeated", Make({{0, 0, 0}, {0, 0, 5}, {0, 0, 5}, {5, 0, 5}}, SplineType::CatmullRom)});
+  tracks.push_back({"all the same", Make({{4, 0, 4}, {4, 0, 4}}, SplineType::Linear)});
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  for (const auto& [name, spline] : tracks)
+    for (double p : {0.0, 1e-9, 0.13, 0.5, 0.5 + 1e-12, 0.77, 1.0 - 1e-12, 1.0, -0.5, 1.5, nan}) {
+      engine::SplineSample full = spline.Evaluate(p);
+      Vec3 position, direction;
+      spline.EvaluatePositionAndDirection(p, position, direction);
+      EXPECT_EQ(position, full.position) << name << " at " << p;
+      EXPECT_EQ(direction, full.direction) << name << " at " << p;
+      EXPECT_EQ(spline.EvaluatePosition(p), full.position) << name << " at " << p;
+    }
 }
 
 // Memos of query results are keyed on the version: equal versions must mean equal answers, and

@@ -90,6 +90,10 @@ class Component : public Object {
 #include "engine/scene/game_object.h"
 
 namespace engine {
+// Inline: every component asks these of its object many times a frame.
+inline Transform& Component::GetTransform() const { return owner_->GetTransform(); }
+inline bool Component::IsActiveAndEnabled() const { return owner_ && enabled_ && owner_->ActiveInHierarchy(); }
+
 template <typename T>
 T* Component::GetComponent() const {
   return owner_->GetComponent<T>();

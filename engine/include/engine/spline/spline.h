@@ -47,6 +47,8 @@ class Spline {
   SplineSample Evaluate(double percent) const;
   void Evaluate(double percent, SplineSample& out) const;
   Vec3 EvaluatePosition(double percent) const;
+  /// Evaluate's position and direction alone (the other attributes are not blended).
+  void EvaluatePositionAndDirection(double percent, Vec3& position, Vec3& direction) const;
 
   /// The percent reached by moving `distance` along the spline from percent `from`, forward or
   /// backward (a negative distance goes the other way). Stops at the ends: 0 or 1 exactly.
