@@ -16,43 +16,60 @@ constexpr int kTurn = engine::AnimatorHash("Turn");
 constexpr float kHalfDegree = engine::kDeg2Rad * 0.5f;
 constexpr float kMinWeight = 1e-4f;
 
-/// Quat::Euler (Z, then X, then Y) with the pose code's sines.
-engine::Quat Euler(float xDeg, float yDeg, float zDeg) {
-  float sx, cx, sy, cy, sz, cz;
-  Poses::SinCos(xDeg * kHalfDegree, sx, cx);
-  Poses::SinCos(yDeg * kHalfDegree, sy, cy);
-  Poses::SinCos(zDeg * kHalfDegree, sz, cz);
+// The angles a pose turns into joint rotations, gathered so that one batch of sines and cosines
+// serves the whole rig. Rotations take half angles in radians, the foot reach full ones.
+enum Slot : int {
+  kHips = 0,     // x, y, z: pelvis, then chest and head, Euler angles (Z, then X, then Y)
+  kChest = 3,
+  kHead = 6,
+  kSide = 9,     // per side (left, then right), kSideSlots each:
+  kUpperArmX = 0, kUpperArmZ, kLowerArmY, kLowerArmX, kUpperLegX, kUpperLegZ, kLowerLegX, kFootX,
+  kSideSlots,
+  kReach = kSide + 2 * kSideSlots,  // the foot reach: the pelvis' roll, then per side:
+  kReachThigh = 0, kReachShin, kReachOut,
+  kReachSlots,
+  kSlotCount = kReach + 1 + 2 * kReachSlots,
+};
+constexpr int kBatch = 32;  // kSlotCount rounded up to whole vector lanes
+static_assert(kSlotCount <= kBatch);
+
+struct Trig {
+  float s[kBatch], c[kBatch];
+};
+
+/// Quat::Euler (Z, then X, then Y) from the sines and cosines of the three half angles.
+engine::Quat Euler(const Trig& t, int at) {
+  const float sx = t.s[at], cx = t.c[at], sy = t.s[at + 1], cy = t.c[at + 1], sz = t.s[at + 2], cz = t.c[at + 2];
   return {cz * cy * sx + sz * cx * sy, cz * cx * sy - sz * cy * sx, cy * cx * sz - cz * sy * sx,
           cy * cx * cz + sy * sx * sz};
 }
-engine::Quat Euler(engine::Vec3 deg) { return Euler(deg.x, deg.y, deg.z); }
 /// Euler(x, 0, z): a limb's lift forward, then sideways.
-engine::Quat EulerXZ(float xDeg, float zDeg) {
-  float sx, cx, sz, cz;
-  Poses::SinCos(xDeg * kHalfDegree, sx, cx);
-  Poses::SinCos(zDeg * kHalfDegree, sz, cz);
+engine::Quat EulerXZ(const Trig& t, int x, int z) {
+  const float sx = t.s[x], cx = t.c[x], sz = t.s[z], cz = t.c[z];
   return {cz * sx, -sz * sx, cx * sz, cx * cz};
 }
+/// Euler(x, 0, 0), with sin 0 and cos 0 written out (the signs of the zero parts included).
+engine::Quat EulerX(const Trig& t, int x) {
+  const float sx = t.s[x], cx = t.c[x];
+  return {sx, -0.0f * sx, cx * 0.0f, cx};
+}
 /// AngleAxis(yDeg, up) * AngleAxis(xDeg, right): a hinge bend about x, turned about y.
-engine::Quat EulerYX(float yDeg, float xDeg) {
-  float sx, cx, sy, cy;
-  Poses::SinCos(xDeg * kHalfDegree, sx, cx);
-  Poses::SinCos(yDeg * kHalfDegree, sy, cy);
+engine::Quat EulerYX(const Trig& t, int y, int x) {
+  const float sx = t.s[x], cx = t.c[x], sy = t.s[y], cy = t.c[y];
   return {cy * sx, cx * sy, -sy * sx, cy * cx};
 }
 
 float Finite(float v) { return std::isfinite(v) ? v : 0.0f; }
 
-/// How far below the pelvis the foot of `leg` reaches, in metres. The pelvis' pitch adds to the
-/// leg's swing and its roll to the leg's sideways lift, and the roll also lifts one hip joint and
-/// lowers the other (`side`: -1 left, +1 right). The foot is taken as flat under the ankle.
-float FootReach(const Poses::LimbPose& leg, engine::Vec3 hips, float side, const CharacterRig& rig) {
+/// How far below the pelvis the foot of one leg reaches, in metres, from the batch's reach slots
+/// (`leg`: that leg's first). The pelvis' pitch adds to the leg's swing and its roll to the leg's
+/// sideways lift, and the roll also lifts one hip joint and lowers the other (`side`: -1 left,
+/// +1 right). The foot is taken as flat under the ankle.
+float FootReach(const Trig& t, int leg, float side, const CharacterRig& rig) {
   const engine::Vec3 hip = rig.restPosition[static_cast<size_t>(CharacterJoint::UpperLegRight)];
-  const float thigh = (leg.forward - hips.x) * engine::kDeg2Rad, shin = thigh - leg.bend * engine::kDeg2Rad;
-  const float out = (leg.out + side * hips.z) * engine::kDeg2Rad;
   const float half = rig.legLength * 0.5f;
-  const float hipDrop = -hip.y - side * hip.x * Poses::Sin(hips.z * engine::kDeg2Rad);
-  return hipDrop + Poses::Cos(out) * half * (Poses::Cos(thigh) + Poses::Cos(shin)) + rig.footHeight;
+  const float hipDrop = -hip.y - side * hip.x * t.s[kReach];
+  return hipDrop + t.c[leg + kReachOut] * half * (t.c[leg + kReachThigh] + t.c[leg + kReachShin]) + rig.footHeight;
 }
 
 }  // namespace
@@ -73,11 +90,13 @@ void CharacterPose::Bind() {
   if (engine::Animator* a = animator_.Get()) a->SetSteppedByOwner(true);
   model_ = GetComponent<CharacterModel>();
   mapped_ = nullptr;
+  jointsOf_ = nullptr;
 }
 
 void CharacterPose::LateUpdate() {
-  if (engine::Animator* a = animator_.Get()) a->Evaluate(engine::Time::DeltaTime());
-  Sample(current_);
+  engine::Animator* a = animator_.Get();
+  if (a) a->Evaluate(engine::Time::DeltaTime());
+  SampleFrom(a, current_);
   Apply(current_);
 }
 
@@ -103,9 +122,10 @@ void CharacterPose::MapStates(const engine::AnimatorController& controller) {
   mapped_ = &controller;
 }
 
-void CharacterPose::Sample(Poses::Pose& out) {
+void CharacterPose::Sample(Poses::Pose& out) { SampleFrom(animator_.Get(), out); }
+
+void CharacterPose::SampleFrom(const engine::Animator* a, Poses::Pose& out) {
   out = Poses::Pose{};
-  engine::Animator* a = animator_.Get();
   const engine::AnimatorController* c = a ? a->Controller() : nullptr;
   if (!c || c->layers.empty()) {
     Poses::PoseLibrary::Evaluate(Poses::PoseLibrary::kStand, 0, {}, out);
@@ -122,12 +142,12 @@ void CharacterPose::Sample(Poses::Pose& out) {
   for (int layer = 0; layer < layers; ++layer) {
     float w = a->GetLayerWeight(layer);
     if (!(w > kMinWeight)) continue;
-    SampleLayer(layer, inputs, layerPose);
+    SampleLayer(*a, layer, inputs, layerPose);
     Poses::AddScaled(out, layerPose, w);
     total += w;
   }
   if (total <= kMinWeight) {
-    SampleLayer(0, inputs, out);
+    SampleLayer(*a, 0, inputs, out);
   } else if (total != 1.0f) {
     Poses::Pose sum = out;
     out = Poses::Pose{};
@@ -135,8 +155,8 @@ void CharacterPose::Sample(Poses::Pose& out) {
   }
 }
 
-void CharacterPose::SampleLayer(int layer, const Poses::PoseInputs& inputs, Poses::Pose& out) const {
-  const engine::Animator& a = *animator_.Get();
+void CharacterPose::SampleLayer(const engine::Animator& a, int layer, const Poses::PoseInputs& inputs,
+                                Poses::Pose& out) const {
   engine::AnimatorStateInfo info = a.GetCurrentStateInfo(layer);
   SampleState(layer, a.CurrentStateIndex(layer), info.normalizedTime, info.loop, inputs, out);
   if (!a.IsInTransition(layer)) return;
@@ -161,49 +181,85 @@ void CharacterPose::SampleState(int layer, int state, float normalizedTime, bool
 void CharacterPose::Apply(const Poses::Pose& p) {
   CharacterModel* model = model_.Get();
   if (!model) return;
+  if (jointsOf_ != model) {
+    for (int j = 0; j < kCharacterJointCount; ++j) joints_[static_cast<size_t>(j)] = model->Joint(static_cast<CharacterJoint>(j));
+    jointsOf_ = model;
+    appliedValid_ = false;
+  }
   const CharacterRig& rig = model->Rig();
-  auto rest = [&rig](CharacterJoint j) { return rig.restPosition[static_cast<size_t>(j)]; };
   const bool known = appliedValid_;
-  auto set = [this, model, known](CharacterJoint j, engine::Quat q) {
-    engine::Quat& last = applied_[static_cast<size_t>(j)];
+  auto set = [this, known](CharacterJoint j, engine::Quat q) {
+    const size_t i = static_cast<size_t>(j);
+    engine::Quat& last = applied_[i];
     if (known && last == q) return;
     last = q;
-    if (engine::Transform* t = model->Joint(j)) t->SetLocalRotation(q);
+    if (engine::Transform* t = joints_[i]) t->SetLocalRotation(q);
   };
   appliedValid_ = true;
 
-  engine::Vec3 hips = rest(CharacterJoint::Pelvis) + p.hipsOffset * rig.legLength;
+  // Every angle first, then their sines and cosines in one batch.
+  float angle[kBatch] = {};
+  auto euler = [&angle](int at, engine::Vec3 deg) {
+    angle[at] = deg.x * kHalfDegree;
+    angle[at + 1] = deg.y * kHalfDegree;
+    angle[at + 2] = deg.z * kHalfDegree;
+  };
+  euler(kHips, p.hips);
+  euler(kChest, p.chest);
+  euler(kHead, p.head);
+  constexpr float kSideSign[2] = {-1, 1};  // mirrors sideways lifts and twists
+  for (int s = 0; s < 2; ++s) {
+    const float side = kSideSign[s];
+    const Poses::LimbPose& arm = p.arms[s];
+    const Poses::LimbPose& leg = p.legs[s];
+    float* a = angle + kSide + s * kSideSlots;
+    a[kUpperArmX] = -arm.forward * kHalfDegree;
+    a[kUpperArmZ] = side * arm.out * kHalfDegree;
+    a[kLowerArmY] = side * arm.twist * kHalfDegree;
+    a[kLowerArmX] = -arm.bend * kHalfDegree;
+    a[kUpperLegX] = -leg.forward * kHalfDegree;
+    a[kUpperLegZ] = side * leg.out * kHalfDegree;
+    a[kLowerLegX] = leg.bend * kHalfDegree;
+    // Standing feet stay flat on the ground; hanging ones point along the shin.
+    a[kFootX] = p.ground * (leg.forward - leg.bend - p.hips.x) * kHalfDegree;
+    float* r = angle + kReach + 1 + s * kReachSlots;
+    const float thigh = (leg.forward - p.hips.x) * engine::kDeg2Rad;
+    r[kReachThigh] = thigh;
+    r[kReachShin] = thigh - leg.bend * engine::kDeg2Rad;
+    r[kReachOut] = (leg.out + side * p.hips.z) * engine::kDeg2Rad;
+  }
+  angle[kReach] = p.hips.z * engine::kDeg2Rad;
+  Trig t;
+  Poses::SinCosMany(angle, t.s, t.c, kBatch);
+
+  engine::Vec3 hips = rig.restPosition[static_cast<size_t>(CharacterJoint::Pelvis)] + p.hipsOffset * rig.legLength;
   if (p.ground > 0.0f) {
     // Raise or lower the pelvis until the lower foot meets the ground.
-    float left = FootReach(p.legs[Poses::kLeft], p.hips, -1, rig), right = FootReach(p.legs[Poses::kRight], p.hips, 1, rig);
+    float left = FootReach(t, kReach + 1, -1, rig), right = FootReach(t, kReach + 1 + kReachSlots, 1, rig);
     float planted = left > right ? left : right;
     hips.y += p.ground * (planted - rig.hipHeight);
   }
   if (!known || !(hips == appliedHips_)) {
     appliedHips_ = hips;
-    if (engine::Transform* pelvis = model->Joint(CharacterJoint::Pelvis)) pelvis->SetLocalPosition(hips);
+    if (engine::Transform* pelvis = joints_[static_cast<size_t>(CharacterJoint::Pelvis)]) pelvis->SetLocalPosition(hips);
   }
-  set(CharacterJoint::Pelvis, Euler(p.hips));
-  set(CharacterJoint::Chest, Euler(p.chest));
-  set(CharacterJoint::Head, Euler(p.head));
+  set(CharacterJoint::Pelvis, Euler(t, kHips));
+  set(CharacterJoint::Chest, Euler(t, kChest));
+  set(CharacterJoint::Head, Euler(t, kHead));
 
   struct Limb {
-    CharacterJoint upper, lower;
-    float side;  // mirrors sideways lifts and twists: -1 left, +1 right
+    CharacterJoint upperArm, lowerArm, upperLeg, lowerLeg, foot;
   };
-  constexpr Limb kArms[2] = {{CharacterJoint::UpperArmLeft, CharacterJoint::LowerArmLeft, -1},
-                             {CharacterJoint::UpperArmRight, CharacterJoint::LowerArmRight, 1}};
-  constexpr Limb kLegs[2] = {{CharacterJoint::UpperLegLeft, CharacterJoint::LowerLegLeft, -1},
-                             {CharacterJoint::UpperLegRight, CharacterJoint::LowerLegRight, 1}};
-  constexpr CharacterJoint kFeet[2] = {CharacterJoint::FootLeft, CharacterJoint::FootRight};
+  constexpr Limb kLimbs[2] = {{CharacterJoint::UpperArmLeft, CharacterJoint::LowerArmLeft, CharacterJoint::UpperLegLeft,
+                               CharacterJoint::LowerLegLeft, CharacterJoint::FootLeft},
+                              {CharacterJoint::UpperArmRight, CharacterJoint::LowerArmRight, CharacterJoint::UpperLegRight,
+                               CharacterJoint::LowerLegRight, CharacterJoint::FootRight}};
   for (int s = 0; s < 2; ++s) {
-    const Poses::LimbPose& arm = p.arms[s];
-    set(kArms[s].upper, EulerXZ(-arm.forward, kArms[s].side * arm.out));
-    set(kArms[s].lower, EulerYX(kArms[s].side * arm.twist, -arm.bend));
-    const Poses::LimbPose& leg = p.legs[s];
-    set(kLegs[s].upper, EulerXZ(-leg.forward, kLegs[s].side * leg.out));
-    set(kLegs[s].lower, EulerXZ(leg.bend, 0));
-    // Standing feet stay flat on the ground; hanging ones point along the shin.
-    set(kFeet[s], EulerXZ(p.ground * (leg.forward - leg.bend - p.hips.x), 0));
+    const int at = kSide + s * kSideSlots;
+    set(kLimbs[s].upperArm, EulerXZ(t, at + kUpperArmX, at + kUpperArmZ));
+    set(kLimbs[s].lowerArm, EulerYX(t, at + kLowerArmY, at + kLowerArmX));
+    set(kLimbs[s].upperLeg, EulerXZ(t, at + kUpperLegX, at + kUpperLegZ));
+    set(kLimbs[s].lowerLeg, EulerX(t, at + kLowerLegX));
+    set(kLimbs[s].foot, EulerX(t, at + kFootX));
   }
 }

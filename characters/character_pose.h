@@ -24,6 +24,7 @@
 
 namespace engine {
 class Animator;
+class Transform;
 class AnimatorController;
 }  // namespace engine
 class CharacterModel;
@@ -46,7 +47,8 @@ class CharacterPose : public engine::Component {
  private:
   void Bind();
   void MapStates(const engine::AnimatorController& controller);
-  void SampleLayer(int layer, const Poses::PoseInputs& inputs, Poses::Pose& out) const;
+  void SampleFrom(const engine::Animator* animator, Poses::Pose& out);
+  void SampleLayer(const engine::Animator& animator, int layer, const Poses::PoseInputs& inputs, Poses::Pose& out) const;
   void SampleState(int layer, int state, float normalizedTime, bool loop, const Poses::PoseInputs& inputs,
                    Poses::Pose& out) const;
 
@@ -58,6 +60,9 @@ class CharacterPose : public engine::Component {
   std::vector<int> layerStart_;
   bool hasForward_ = false, hasTurn_ = false;
   Poses::Pose current_;
+  // The rig's joint transforms, looked up once per model (a copy finds its own again).
+  const CharacterModel* jointsOf_ = nullptr;
+  std::array<engine::Transform*, kCharacterJointCount> joints_{};
   // What Apply last set, so that joints that keep still are not touched (setting a transform
   // marks its whole subtree changed). Forgotten on enable: something else may have moved them.
   std::array<engine::Quat, kCharacterJointCount> applied_{};

@@ -26,6 +26,30 @@ inline void SinCos(float x, float& s, float& c) {
   }
 }
 
+/// SinCos over `n` values at once: s[i], c[i] of x[i], bit for bit what SinCos gives. The same
+/// arithmetic with the quadrant's swap and signs chosen by selects instead of a branch, so the
+/// compiler runs several lanes side by side (a pose needs about thirty of them).
+inline void SinCosMany(const float* x, float* s, float* c, int n) {
+  constexpr float kTwoOverPi = 0.63661977236758134f;
+  constexpr float kHalfPiHi = 1.5707963705062866f;
+  constexpr float kHalfPiLo = -4.37113900018624e-8f;
+  for (int i = 0; i < n; ++i) {
+    const float xi = x[i];
+    const float q = xi * kTwoOverPi;
+    const int quadrant = static_cast<int>(q + (q >= 0.0f ? 0.5f : -0.5f));
+    const float k = static_cast<float>(quadrant);
+    const float r = (xi - k * kHalfPiHi) - k * kHalfPiLo;
+    const float r2 = r * r;
+    const float sr = r * (1.0f + r2 * (-1.6666667e-1f + r2 * (8.3333310e-3f + r2 * (-1.9840874e-4f + r2 * 2.7525562e-6f))));
+    const float cr = 1.0f + r2 * (-0.5f + r2 * (4.1666638e-2f + r2 * (-1.3888378e-3f + r2 * 2.4760495e-5f)));
+    // Quadrants 1 and 3 swap sine and cosine; the sine is negated in 2 and 3, the cosine in 1 and 2.
+    const bool swap = (quadrant & 1) != 0;
+    const float s0 = swap ? cr : sr, c0 = swap ? sr : cr;
+    s[i] = (quadrant & 2) != 0 ? -s0 : s0;
+    c[i] = ((quadrant + 1) & 2) != 0 ? -c0 : c0;
+  }
+}
+
 inline float Sin(float x) {
   float s, c;
   SinCos(x, s, c);

@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
+#include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -303,6 +306,252 @@ TEST_F(CharacterPoseTest, EachModelWearsItsOwnShirtAndACopyPosesItsOwnRig) {
   Vec3 down = a.Joint(CharacterJoint::HandRight)->Position() - a.Joint(CharacterJoint::UpperArmRight)->Position();
   EXPECT_GT(up.y, 0.3f);
   EXPECT_LT(down.y, -0.3f);
+}
+
+// ---- The rig against a straightforward evaluation of the same animator state.
+
+/// The pose the animator shows, blended over layers and crossfades from its public state, one
+/// step at a time as the documentation describes it.
+Pose ReferenceSample(const engine::Animator& a) {
+  Pose out;
+  const engine::AnimatorController* c = a.Controller();
+  if (!c) {
+    PoseLibrary::Evaluate(PoseLibrary::kStand, 0, {}, out);
+    return out;
+  }
+  auto finite = [](float v) { return std::isfinite(v) ? v : 0.0f; };
+  Poses::PoseInputs in;
+  in.forward = finite(a.GetFloat("Forward"));
+  in.turn = finite(a.GetFloat("Turn"));
+  auto state = [&](int layer, int index, const engine::AnimatorStateInfo& info) {
+    const engine::AnimatorState& s = c->layers[static_cast<size_t>(layer)].states[static_cast<size_t>(index)];
+    int id = PoseLibrary::Find(s.pose.empty() ? s.name : s.pose);
+    float t = finite(info.normalizedTime);
+    Pose p;
+    PoseLibrary::Evaluate(id < 0 ? PoseLibrary::kStand : id, info.loop ? t - std::floor(t) : t, in, p);
+    return p;
+  };
+  auto layerPose = [&](int layer) {
+    Pose p = state(layer, a.CurrentStateIndex(layer), a.GetCurrentStateInfo(layer));
+    if (a.IsInTransition(layer))
+      p = Poses::BlendPoses(p, state(layer, a.NextStateIndex(layer), a.GetNextStateInfo(layer)), a.TransitionProgress(layer));
+    return p;
+  };
+  float total = 0;
+  for (int layer = 0; layer < a.LayerCount(); ++layer) {
+    float w = a.GetLayerWeight(layer);
+    if (!(w > 1e-4f)) continue;
+    Poses::AddScaled(out, layerPose(layer), w);
+    total += w;
+  }
+  if (total <= 1e-4f) return layerPose(0);
+  if (total != 1.0f) {
+    Pose sum = out;
+    out = Pose{};
+    Poses::AddScaled(out, sum, 1.0f / total);
+  }
+  return out;
+}
+
+/// Quat::Euler's formula, one joint at a time, with the pose code's sines.
+engine::Quat ReferenceEuler(float xDeg, float yDeg, float zDeg) {
+  constexpr float kHalf = engine::kDeg2Rad * 0.5f;
+  float sx, cx, sy, cy, sz, cz;
+  Poses::SinCos(xDeg * kHalf, sx, cx);
+  Poses::SinCos(yDeg * kHalf, sy, cy);
+  Poses::SinCos(zDeg * kHalf, sz, cz);
+  return {cz * cy * sx + sz * cx * sy, cz * cx * sy - sz * cy * sx, cy * cx * sz - cz * sy * sx,
+          cy * cx * cz + sy * sx * sz};
+}
+
+/// Euler(x, 0, z), the product written out for y = 0.
+engine::Quat ReferenceEulerXZ(float xDeg, float zDeg) {
+  constexpr float kHalf = engine::kDeg2Rad * 0.5f;
+  float sx, cx, sz, cz;
+  Poses::SinCos(xDeg * kHalf, sx, cx);
+  Poses::SinCos(zDeg * kHalf, sz, cz);
+  return {cz * sx, -sz * sx, cx * sz, cx * cz};
+}
+
+/// AngleAxis(yDeg, up) * AngleAxis(xDeg, right), written out.
+engine::Quat ReferenceHinge(float yDeg, float xDeg) {
+  constexpr float kHalf = engine::kDeg2Rad * 0.5f;
+  float sx, cx, sy, cy;
+  Poses::SinCos(xDeg * kHalf, sx, cx);
+  Poses::SinCos(yDeg * kHalf, sy, cy);
+  return {cy * sx, cx * sy, -sy * sx, cy * cx};
+}
+
+struct ReferenceRig {
+  engine::Vec3 pelvis;
+  std::array<engine::Quat, kCharacterJointCount> rotation{};
+};
+
+/// The joints `pose` puts the rig in, each computed on its own.
+ReferenceRig ReferenceApply(const Pose& p, const CharacterRig& rig) {
+  ReferenceRig out;
+  auto rest = [&rig](CharacterJoint j) { return rig.restPosition[static_cast<size_t>(j)]; };
+  auto at = [&out](CharacterJoint j) -> engine::Quat& { return out.rotation[static_cast<size_t>(j)]; };
+  auto reach = [&](const Poses::LimbPose& leg, float side) {
+    const Vec3 hip = rest(CharacterJoint::UpperLegRight);
+    const float thigh = (leg.forward - p.hips.x) * engine::kDeg2Rad, shin = thigh - leg.bend * engine::kDeg2Rad;
+    const float outward = (leg.out + side * p.hips.z) * engine::kDeg2Rad;
+    const float half = rig.legLength * 0.5f;
+    const float hipDrop = -hip.y - side * hip.x * Poses::Sin(p.hips.z * engine::kDeg2Rad);
+    return hipDrop + Poses::Cos(outward) * half * (Poses::Cos(thigh) + Poses::Cos(shin)) + rig.footHeight;
+  };
+  out.pelvis = rest(CharacterJoint::Pelvis) + p.hipsOffset * rig.legLength;
+  if (p.ground > 0.0f) {
+    float left = reach(p.legs[Poses::kLeft], -1), right = reach(p.legs[Poses::kRight], 1);
+    out.pelvis.y += p.ground * ((left > right ? left : right) - rig.hipHeight);
+  }
+  at(CharacterJoint::Pelvis) = ReferenceEuler(p.hips.x, p.hips.y, p.hips.z);
+  at(CharacterJoint::Chest) = ReferenceEuler(p.chest.x, p.chest.y, p.chest.z);
+  at(CharacterJoint::Head) = ReferenceEuler(p.head.x, p.head.y, p.head.z);
+  const CharacterJoint joints[2][5] = {{CharacterJoint::UpperArmLeft, CharacterJoint::LowerArmLeft, CharacterJoint::UpperLegLeft,
+                                        CharacterJoint::LowerLegLeft, CharacterJoint::FootLeft},
+                                       {CharacterJoint::UpperArmRight, CharacterJoint::LowerArmRight, CharacterJoint::UpperLegRight,
+                                        CharacterJoint::LowerLegRight, CharacterJoint::FootRight}};
+  for (int s = 0; s < 2; ++s) {
+    const float side = s == 0 ? -1.0f : 1.0f;
+    const Poses::LimbPose& arm = p.arms[s];
+    const Poses::LimbPose& leg = p.legs[s];
+    at(joints[s][0]) = ReferenceEulerXZ(-arm.forward, side * arm.out);
+    at(joints[s][1]) = ReferenceHinge(side * arm.twist, -arm.bend);
+    at(joints[s][2]) = ReferenceEulerXZ(-leg.forward, side * leg.out);
+    at(joints[s][3]) = ReferenceEulerXZ(leg.bend, 0);
+    at(joints[s][4]) = ReferenceEulerXZ(p.ground * (leg.forward - leg.bend - p.hips.x), 0);
+  }
+  return out;
+}
+
+bool SameBits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+bool SameBits(Vec3 a, Vec3 b) { return SameBits(a.x, b.x) && SameBits(a.y, b.y) && SameBits(a.z, b.z); }
+bool SameBits(engine::Quat a, engine::Quat b) {
+  return SameBits(a.x, b.x) && SameBits(a.y, b.y) && SameBits(a.z, b.z) && SameBits(a.w, b.w);
+}
+
+// The rig after each frame holds, bit for bit, what the straightforward evaluation of the
+// animator's state gives (a ragdoll starts from that pose, so the smallest difference in a bone
+// changes how a racer tumbles). Cases cover layers, weights, crossfades, one-shot and hanging
+// states and the blend parameters, on every model.
+TEST_F(CharacterPoseTest, TheRigMatchesAStraightforwardEvaluationBoneByBone) {
+  struct Case {
+    const char* name;
+    std::function<void(engine::Animator&)> setUp;
+    std::function<void(engine::Animator&, int frame)> perFrame;
+    int frames;
+  };
+  auto weights = [](engine::Animator& a, std::initializer_list<std::pair<int, float>> w) {
+    for (int l = 0; l < a.LayerCount(); ++l) a.SetLayerWeight(l, 0);
+    for (auto [layer, weight] : w) a.SetLayerWeight(layer, weight);
+  };
+  const Case cases[] = {
+      {"idle", [](engine::Animator&) {}, nullptr, 40},
+      {"running and turning, Forward varying",
+       [](engine::Animator& a) { a.SetFloat("Forward", 1); },
+       [](engine::Animator& a, int f) {
+         a.SetFloat("Forward", 0.5f + 0.5f * std::sin(f * 0.1f));
+         a.SetFloat("Turn", std::sin(f * 0.23f));
+       },
+       90},
+      {"idle to run and back, through crossfades",
+       nullptr, [](engine::Animator& a, int f) { a.SetFloat("Forward", (f / 20) % 2 ? 1.0f : 0.0f); }, 90},
+      {"unbalanced run", [&](engine::Animator& a) { weights(a, {{1, 1}}); }, nullptr, 60},
+      {"dances one after another",
+       [&](engine::Animator& a) { weights(a, {{4, 1}}); },
+       [](engine::Animator& a, int f) { a.SetFloat("DanceId", static_cast<float>((f / 12) % 20)); }, 240},
+      {"ladder on and off (one-shot states, root motion)",
+       [&](engine::Animator& a) { weights(a, {{9, 1}}); a.SetApplyRootMotion(true); },
+       [](engine::Animator& a, int f) { a.SetBool("OnLadder", f < 70); }, 130},
+      {"swing hang half blended with idle",
+       [&](engine::Animator& a) { weights(a, {{0, 0.5f}, {6, 0.5f}}); a.Play("Swing Loop", 6, 0.3f); }, nullptr, 50},
+      {"a layer fade left partway (weights summing below one)",
+       [&](engine::Animator& a) { weights(a, {{0, 0.2f}, {7, 0.15f}}); a.SetBool("OnRamp", true); a.SetBool("IsFalling", true); },
+       nullptr, 80},
+      {"layer weights moving from run to the zipline",
+       [](engine::Animator& a) { a.SetFloat("Forward", 1); a.SetBool("OnZipline", true); },
+       [](engine::Animator& a, int f) {
+         float w = engine::Clamp01(static_cast<float>(f) / 40.0f);
+         a.SetLayerWeight(0, 1 - w);
+         a.SetLayerWeight(8, w);
+       },
+       60},
+      {"no weight anywhere", [&](engine::Animator& a) { weights(a, {}); a.SetFloat("Forward", 1); }, nullptr, 20},
+      {"non-finite blend parameters",
+       [](engine::Animator& a) {
+         a.SetFloat("Forward", std::nanf(""));
+         a.SetFloat("Turn", INFINITY);
+       },
+       nullptr, 10},
+      {"climb up, played partway with every layer weighted",
+       [&](engine::Animator& a) {
+         for (int l = 0; l < a.LayerCount(); ++l) a.SetLayerWeight(l, 0.1f + 0.08f * static_cast<float>(l));
+         a.Play("Climb Up Exit", 3, 0.35f);
+       },
+       nullptr, 40},
+  };
+  for (const CharacterDefinition& def : library_.Definitions())
+    for (const Case& c : cases) {
+      SCOPED_TRACE(def.name + ": " + c.name);
+      CharacterModel& m = Build(def);
+      engine::Animator& a = AnimatorOf(m);
+      if (c.setUp) c.setUp(a);
+      for (int frame = 0; frame < c.frames; ++frame) {
+        if (c.perFrame) c.perFrame(a, frame);
+        Step();
+        const ReferenceRig expected = ReferenceApply(ReferenceSample(a), m.Rig());
+        ASSERT_TRUE(SameBits(m.Joint(CharacterJoint::Pelvis)->LocalPosition(), expected.pelvis)) << "frame " << frame;
+        for (int j = 0; j < kCharacterJointCount; ++j) {
+          const auto joint = static_cast<CharacterJoint>(j);
+          if (joint == CharacterJoint::HandLeft || joint == CharacterJoint::HandRight) continue;  // not posed
+          ASSERT_TRUE(SameBits(m.Joint(joint)->LocalRotation(), expected.rotation[static_cast<size_t>(j)].Normalized()))
+              << CharacterJointName(joint) << " at frame " << frame;
+        }
+      }
+      Scene().Destroy(m.Owner());
+    }
+}
+
+// Joints whose rotation stays are not written again (a write marks the joint's whole subtree
+// changed, which the physics world and the children then pick up); once the component has been
+// off, everything is written again, since something else may have moved the bones meanwhile.
+TEST_F(CharacterPoseTest, OnlyJointsThatMoveAreWrittenAndAllAreAfterBeingOff) {
+  CharacterModel& m = Build();
+  CharacterPose& pose = *m.GetComponent<CharacterPose>();
+  Pose p;
+  PoseLibrary::Evaluate(PoseLibrary::Find("run"), 0.3f, {1, 0}, p);
+  pose.Apply(p);
+  auto versions = [&m] {
+    std::array<uint64_t, kCharacterJointCount> v{};
+    for (int j = 0; j < kCharacterJointCount; ++j) v[static_cast<size_t>(j)] = m.Joint(static_cast<CharacterJoint>(j))->Version();
+    return v;
+  };
+  const auto before = versions();
+  pose.Apply(p);
+  EXPECT_EQ(versions(), before);
+
+  // A new elbow bend moves the lower arm (and the hand it carries), nothing else.
+  Pose bent = p;
+  bent.arms[Poses::kRight].bend += 10;
+  pose.Apply(bent);
+  const auto after = versions();
+  for (int j = 0; j < kCharacterJointCount; ++j) {
+    const auto joint = static_cast<CharacterJoint>(j);
+    const bool moved = joint == CharacterJoint::LowerArmRight || joint == CharacterJoint::HandRight;
+    EXPECT_EQ(after[static_cast<size_t>(j)] != before[static_cast<size_t>(j)], moved) << CharacterJointName(joint);
+  }
+
+  // Off, the bones taken elsewhere (as a ragdoll does), on again: the same pose puts them back.
+  pose.SetEnabled(false);
+  m.Joint(CharacterJoint::Head)->SetLocalRotation(engine::Quat::Euler(0, 90, 0));
+  m.Joint(CharacterJoint::Pelvis)->SetLocalPosition({0, 0.1f, 0});
+  pose.SetEnabled(true);
+  pose.Apply(bent);
+  const ReferenceRig expected = ReferenceApply(bent, m.Rig());
+  EXPECT_TRUE(SameBits(m.Joint(CharacterJoint::Head)->LocalRotation(),
+                       expected.rotation[static_cast<size_t>(CharacterJoint::Head)].Normalized()));
+  EXPECT_TRUE(SameBits(m.Joint(CharacterJoint::Pelvis)->LocalPosition(), expected.pelvis));
 }
 
 }  // namespace

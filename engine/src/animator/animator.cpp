@@ -180,8 +180,6 @@ bool Animator::HasParameter(int id) const { return plan_ && plan_->FindParameter
 
 // --- layers and states ------------------------------------------------------------------------
 
-int Animator::LayerCount() const { return static_cast<int>(layers_.size()); }
-
 int Animator::GetLayerIndex(std::string_view layerName) const {
   return controller_ ? controller_->FindLayer(layerName) : -1;
 }
@@ -189,11 +187,6 @@ int Animator::GetLayerIndex(std::string_view layerName) const {
 void Animator::SetLayerWeight(int layer, float weight) {
   if (layer < 0 || layer >= LayerCount()) return;
   layers_[static_cast<size_t>(layer)].weight = std::isfinite(weight) ? Clamp01(weight) : 0.0f;
-}
-
-float Animator::GetLayerWeight(int layer) const {
-  if (layer < 0 || layer >= LayerCount()) return 0.0f;
-  return layers_[static_cast<size_t>(layer)].weight;
 }
 
 void Animator::Play(std::string_view stateName, int layer, float normalizedTime) {
@@ -225,7 +218,6 @@ void Animator::PlayState(int stateHash, int layer, float normalizedTime, std::st
   rt.fadeElapsed = rt.fadeDuration = 0.0f;
   rt.hold = true;
   rt.settled = false;
-  rt.delta = Vec3::Zero();
 }
 
 AnimatorStateInfo Animator::Info(int layer, int state, float time) const {
@@ -256,20 +248,10 @@ AnimatorStateInfo Animator::GetNextStateInfo(int layer) const {
   return Info(layer, rt.next, rt.nextTime);
 }
 
-bool Animator::IsInTransition(int layer) const { return NextStateIndex(layer) >= 0; }
-
 float Animator::TransitionProgress(int layer) const {
   if (!IsInTransition(layer)) return 0.0f;
   const LayerRuntime& rt = layers_[static_cast<size_t>(layer)];
   return rt.fadeDuration > 0.0f ? Clamp01(rt.fadeElapsed / rt.fadeDuration) : 1.0f;
-}
-
-int Animator::CurrentStateIndex(int layer) const {
-  return layer >= 0 && layer < LayerCount() ? layers_[static_cast<size_t>(layer)].state : -1;
-}
-
-int Animator::NextStateIndex(int layer) const {
-  return layer >= 0 && layer < LayerCount() ? layers_[static_cast<size_t>(layer)].next : -1;
 }
 
 // --- update -----------------------------------------------------------------------------------
@@ -281,49 +263,52 @@ void Animator::LateUpdate() {
 void Animator::Evaluate(float deltaTime) {
   if (!plan_) return;
   if (!(deltaTime > 0.0f) || !std::isfinite(deltaTime)) deltaTime = 0.0f;
-  for (size_t i = 0; i < layers_.size(); ++i) {
-    LayerRuntime& rt = layers_[i];
-    AdvanceLayer(rt, i, deltaTime);
+  const AnimatorPlan& plan = *plan_;
+  const AnimatorPlan::Layer* defs = plan.layers.data();
+  const AnimatorPlan::State* states = plan.states.data();
+  LayerRuntime* const layers = layers_.data();
+  const size_t count = layers_.size();
+  // The frame's root motion in the model's frame: each layer's delta scaled by its weight, in
+  // layer order. Layers without motion add nothing (a zero term cannot change the sum, which
+  // starts at +0 and so is never -0).
+  Vec3 local;
+  for (size_t i = 0; i < count; ++i) {
+    LayerRuntime& rt = layers[i];
+    const uint32_t firstState = defs[i].firstState;
+    rt.previousTime = rt.time;
+    if (rt.hold) {
+      rt.hold = false;  // the time just played shows as it is
+    } else {
+      const AnimatorPlan::State& s = states[firstState + static_cast<uint32_t>(rt.state)];
+      rt.time += deltaTime * s.speed / s.length;
+      // Most states carry no root motion; their offset is zero at every time.
+      Vec3 delta;
+      if (s.hasRootMotion) delta = RootDelta(i, rt.state, rt.previousTime, rt.time);
+      if (rt.next >= 0) delta = AdvanceCrossfade(rt, i, delta, deltaTime);
+      if (delta != Vec3::Zero()) local += delta * rt.weight;
+    }
     // A crossfade runs to its end; conditions are looked at again once it is done (triggers
     // that arrived meanwhile are still set then).
-    if (rt.next < 0 && !StillSettled(rt, i)) LookAtTransitions(rt, i);
+    if (rt.next < 0 && !StillSettled(rt, firstState + static_cast<uint32_t>(rt.state))) LookAtTransitions(rt, i);
   }
   if (anyConsumed_) ClearConsumedTriggers();
-  DeliverRootMotion();
+  DeliverRootMotion(local);
 }
 
-void Animator::AdvanceLayer(LayerRuntime& rt, size_t layer, float deltaTime) const {
-  rt.delta = Vec3::Zero();
-  rt.previousTime = rt.time;
-  if (rt.hold) {
-    rt.hold = false;
-    return;
-  }
-  const AnimatorPlan::Layer& def = plan_->layers[layer];
-  const AnimatorPlan::State& s = plan_->StateAt(def, rt.state);
-  const std::vector<AnimatorState>& states = controller_->layers[layer].states;
-  rt.time += deltaTime * s.speed / s.length;
-  // Most states carry no root motion; their offset is zero at every time.
-  Vec3 delta;
-  if (s.hasRootMotion) {
-    const AnimatorState& source = states[static_cast<size_t>(rt.state)];
-    delta = source.RootOffsetAt(rt.time) - source.RootOffsetAt(rt.previousTime);
-  }
-  if (rt.next < 0) {
-    rt.delta = delta;
-    return;
-  }
-  const AnimatorPlan::State& n = plan_->StateAt(def, rt.next);
+Vec3 Animator::RootDelta(size_t layer, int state, float from, float to) const {
+  const AnimatorState& source = controller_->layers[layer].states[static_cast<size_t>(state)];
+  return source.RootOffsetAt(to) - source.RootOffsetAt(from);
+}
+
+Vec3 Animator::AdvanceCrossfade(LayerRuntime& rt, size_t layer, Vec3 delta, float deltaTime) const {
+  const AnimatorPlan::State& n = plan_->StateAt(plan_->layers[layer], rt.next);
   float nextPrevious = rt.nextTime;
   rt.nextTime += deltaTime * n.speed / n.length;
   Vec3 nextDelta;
-  if (n.hasRootMotion) {
-    const AnimatorState& dest = states[static_cast<size_t>(rt.next)];
-    nextDelta = dest.RootOffsetAt(rt.nextTime) - dest.RootOffsetAt(nextPrevious);
-  }
+  if (n.hasRootMotion) nextDelta = RootDelta(layer, rt.next, nextPrevious, rt.nextTime);
   rt.fadeElapsed += deltaTime;
   float w = rt.fadeDuration > 0.0f ? Clamp01(rt.fadeElapsed / rt.fadeDuration) : 1.0f;
-  rt.delta = delta * (1.0f - w) + nextDelta * w;
+  delta = delta * (1.0f - w) + nextDelta * w;
   if (w >= 1.0f) {
     rt.state = rt.next;
     rt.time = rt.nextTime;
@@ -331,13 +316,14 @@ void Animator::AdvanceLayer(LayerRuntime& rt, size_t layer, float deltaTime) con
     rt.next = -1;
     rt.fadeElapsed = rt.fadeDuration = 0.0f;
   }
+  return delta;
 }
 
-bool Animator::StillSettled(const LayerRuntime& rt, size_t layer) const {
+bool Animator::StillSettled(const LayerRuntime& rt, uint32_t planState) const {
   // A settled layer looks again only when its answer could differ: a parameter its transitions
   // read has a new value, or an exit time may have come (that depends on time alone).
   if (!rt.settled) return false;
-  const AnimatorPlan::State& s = plan_->StateAt(plan_->layers[layer], rt.state);
+  const AnimatorPlan::State& s = plan_->states[planState];
   if (s.waitsForExitTime) return false;
   if (rt.settledAt == changeCount_) return true;  // nothing changed at all since
   for (uint32_t k = s.firstRead; k < s.firstRead + s.readCount; ++k)
@@ -388,14 +374,14 @@ void Animator::ClearConsumedTriggers() {
 
 // --- root motion ------------------------------------------------------------------------------
 
-void Animator::DeliverRootMotion() {
+void Animator::DeliverRootMotion(Vec3 local) {
   deltaPosition_ = Vec3::Zero();
   if (!applyRootMotion_) return;
-  Vec3 local;
-  for (const LayerRuntime& rt : layers_) local += rt.delta * rt.weight;
-  // Authored offsets are in the model's own frame: rotated and scaled like the model. Most
-  // updates carry none, and no rotation or scale turns zero into anything else.
-  if (local != Vec3::Zero()) deltaPosition_ = GetTransform().TransformVector(local);
+  // Most updates carry no motion: then there is nothing to hand over, and the handlers (a racer
+  // has one per move, each in its own part of memory) are not visited.
+  if (local == Vec3::Zero()) return;
+  // Authored offsets are in the model's own frame: rotated and scaled like the model.
+  deltaPosition_ = GetTransform().TransformVector(local);
   RefreshHandlers();
   for (const Handler& h : handlers_) {
     Component* c = h.component.Get();

@@ -80,8 +80,10 @@ TEST_F(RootMotionTest, EachFrameCarriesItsOwnShare) {
   Travel("Walk", 0.5f);
   ExpectNear(mover->last, {0, 0, 2.0f / 60.0f});
   EXPECT_EQ(mover->last, animator->DeltaPosition());
-  Travel("Climb Over", 0.1f);  // before the curve's first key: no motion yet
-  EXPECT_EQ(mover->last, Vec3::Zero());
+  const int calls = mover->calls;
+  Travel("Climb Over", 0.1f);  // before the curve's first key: no motion yet, nothing handed over
+  EXPECT_EQ(animator->DeltaPosition(), Vec3::Zero());
+  EXPECT_EQ(mover->calls, calls);
 }
 
 TEST_F(RootMotionTest, MotionFollowsTheModelsRotationAndScale) {
@@ -102,6 +104,11 @@ TEST_F(RootMotionTest, LayerWeightsScaleEachLayersMotion) {
 }
 
 TEST_F(RootMotionTest, MotionIsDeliveredOnlyWhileSwitchedOnAndToEnabledHandlers) {
+  // A state without motion (and the motion of a layer of weight 0) hands nothing over.
+  Travel("Stand", 0.5f);
+  EXPECT_EQ(mover->calls, 0);
+  EXPECT_EQ(animator->DeltaPosition(), Vec3::Zero());
+
   animator->SetApplyRootMotion(false);
   Travel("Walk", 0.5f);
   EXPECT_EQ(mover->calls, 0);
@@ -123,8 +130,10 @@ TEST_F(RootMotionTest, MotionIsDeliveredOnlyWhileSwitchedOnAndToEnabledHandlers)
 TEST_F(RootMotionTest, PlayingAStateAtAnotherTimeIsNoMotion) {
   Travel("Walk", 0.25f);
   animator->Play("Walk", 0, 0.9f);
+  const int calls = mover->calls;
   Step(1);
-  EXPECT_EQ(mover->last, Vec3::Zero());
+  EXPECT_EQ(animator->DeltaPosition(), Vec3::Zero());
+  EXPECT_EQ(mover->calls, calls);
 }
 
 }  // namespace

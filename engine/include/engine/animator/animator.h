@@ -9,7 +9,8 @@
 // conditions hold: any-state transitions first, then the current state's in authored order.
 // Triggers that fired a transition are cleared at the end of the update, so every layer sees a
 // trigger during the update in which it is consumed. A trigger nothing consumes stays set.
-// Afterwards, with root motion on, the root-motion handlers of the object are called. A layer
+// Afterwards, with root motion on and some motion this update, the object's root-motion handlers
+// are called. A layer
 // that found nothing to take looks again only once its state or a parameter its transitions read
 // has changed, or always when the state has exit-time transitions (docs/animator.md).
 
@@ -64,12 +65,14 @@ class Animator : public Component {
   bool HasParameter(int id) const;
 
   // Layers.
-  int LayerCount() const;
+  int LayerCount() const { return static_cast<int>(layers_.size()); }
   int GetLayerIndex(std::string_view layerName) const;
   /// Clamped to [0, 1]. Weights scale the layer's pose and root motion; a layer of weight 0
   /// still runs its state machine.
   void SetLayerWeight(int layer, float weight);
-  float GetLayerWeight(int layer) const;
+  float GetLayerWeight(int layer) const {
+    return layer >= 0 && layer < LayerCount() ? layers_[static_cast<size_t>(layer)].weight : 0.0f;
+  }
 
   // States.
   /// Switches the layer to the state at once (cancelling a crossfade) at the normalised time.
@@ -80,12 +83,16 @@ class Animator : public Component {
   AnimatorStateInfo GetCurrentStateInfo(int layer) const;
   /// The crossfade target while IsInTransition(layer); otherwise not valid.
   AnimatorStateInfo GetNextStateInfo(int layer) const;
-  bool IsInTransition(int layer) const;
+  bool IsInTransition(int layer) const { return NextStateIndex(layer) >= 0; }
   /// Crossfade progress in [0, 1] (0 when not in a transition).
   float TransitionProgress(int layer) const;
   /// Index of the current (or next) state within the layer's definition, or -1.
-  int CurrentStateIndex(int layer) const;
-  int NextStateIndex(int layer) const;
+  int CurrentStateIndex(int layer) const {
+    return layer >= 0 && layer < LayerCount() ? layers_[static_cast<size_t>(layer)].state : -1;
+  }
+  int NextStateIndex(int layer) const {
+    return layer >= 0 && layer < LayerCount() ? layers_[static_cast<size_t>(layer)].next : -1;
+  }
 
   // Root motion.
   bool ApplyRootMotion() const { return applyRootMotion_; }
@@ -103,20 +110,20 @@ class Animator : public Component {
   void LateUpdate() override;
 
  private:
-  // 64 bytes. `settled`: the last look at the state's transitions found nothing, and finds
-  // nothing again until the state changes or a parameter they read changes after `settledAt`.
+  // 48 bytes: ten layers in under eight cache lines. `settled`: the last look at the state's
+  // transitions found nothing, and finds nothing again until the state changes or a parameter
+  // they read changes after `settledAt`.
   struct LayerRuntime {
     int state = 0;
+    int next = -1;
     float time = 0.0f;  // normalised
     float previousTime = 0.0f;
-    int next = -1;
     float nextTime = 0.0f;
     float fadeElapsed = 0.0f, fadeDuration = 0.0f;
     float weight = 0.0f;
+    uint64_t settledAt = 0;
     bool hold = false;  // just played: the next update does not advance
     bool settled = false;
-    uint64_t settledAt = 0;
-    Vec3 delta;  // local root motion of this update, blended across a crossfade
   };
   struct Handler {
     Ref<Component> component;
@@ -131,13 +138,18 @@ class Animator : public Component {
   void Store(size_t parameter, float value);
   void PlayState(int stateHash, int layer, float normalizedTime, std::string_view name);
   void ResetRuntime();
-  void AdvanceLayer(LayerRuntime& rt, size_t layer, float deltaTime) const;
-  bool StillSettled(const LayerRuntime& rt, size_t layer) const;
+  /// The root offset of the layer's state between two normalised times.
+  Vec3 RootDelta(size_t layer, int state, float from, float to) const;
+  /// Advances a running crossfade (ending it when complete); returns the layer's root motion of
+  /// this update, the current state's `delta` blended with the destination's.
+  Vec3 AdvanceCrossfade(LayerRuntime& rt, size_t layer, Vec3 delta, float deltaTime) const;
+  /// `planState`: the layer's current state as an index into the plan's table of all states.
+  bool StillSettled(const LayerRuntime& rt, uint32_t planState) const;
   void LookAtTransitions(LayerRuntime& rt, size_t layer);
   void Take(LayerRuntime& rt, uint32_t transition);
   void ClearConsumedTriggers();
   AnimatorStateInfo Info(int layer, int state, float time) const;
-  void DeliverRootMotion();
+  void DeliverRootMotion(Vec3 local);
   void RefreshHandlers();
 
   std::shared_ptr<const AnimatorController> controller_;
