@@ -223,11 +223,8 @@ CharacterRagdoll& AddCharacterRagdoll(CharacterModel& model, const CharacterDefi
     }
   }
   ragdoll.SetPhysics(false);
-  // Memory for the bodies and joints a knock-down switches on, so that it allocates nothing then,
-  // for every ragdoll there is: several racers may be down at the same time.
-  if (engine::PhysicsWorld* world = engine::PhysicsWorld::Current()) {
-    int ragdolls = CharacterRagdoll::Counted::count;
-    world->ReserveMemory(ragdolls * CharacterRagdoll::kBodyCount, ragdolls * (CharacterRagdoll::kBodyCount - 1));
-  }
+  // Memory for the bodies and joints a knock-down switches on, so that it allocates nothing then.
+  if (engine::PhysicsWorld* world = engine::PhysicsWorld::Current())
+    world->ReserveMemory(CharacterRagdoll::kBodyCount, CharacterRagdoll::kBodyCount - 1);
   return ragdoll;
 }

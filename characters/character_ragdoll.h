@@ -63,17 +63,7 @@ class CharacterRagdoll : public engine::Component {
   };
   void SetPhysics(bool on);
 
-  // How many ragdolls exist (copies included): all of them may be down at once.
-  struct Counted {
-    Counted() { ++count; }
-    Counted(const Counted&) { ++count; }
-    Counted& operator=(const Counted&) = default;
-    ~Counted() { --count; }
-    static inline int count = 0;
-  };
-
   std::array<Bone, kBodyCount> bones_{};
-  Counted counted_;
   engine::Ref<CharacterPose> pose_;
   engine::Ref<engine::GameObject> chest_;
   bool active_ = false;
