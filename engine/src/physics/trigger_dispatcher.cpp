@@ -1,6 +1,7 @@
 #include "trigger_dispatcher.h"
 
 #include <BulletCollision/CollisionDispatch/btCompoundCompoundCollisionAlgorithm.h>
+#include <BulletCollision/CollisionShapes/btTriangleShape.h>
 
 #include <algorithm>
 #include <bit>
@@ -38,6 +39,31 @@ bool WhollyInside(const btCollisionObjectWrapper& box, const btCollisionObjectWr
 bool Apart(const btCollisionObjectWrapper& reference, const btCollisionObjectWrapper& other, btScalar threshold) {
   btVector3 lo, hi, refLo, refHi;
   other.getCollisionShape()->getAabb(reference.getWorldTransform().inverseTimes(other.getWorldTransform()), lo, hi);
+  reference.getCollisionShape()->getAabb(btTransform::getIdentity(), refLo, refHi);
+  btScalar gap2 = 0;
+  for (int i = 0; i < 3; ++i) {
+    btScalar gap = std::max({lo[i] - refHi[i], refLo[i] - hi[i], btScalar(0)});
+    gap2 += gap * gap;
+  }
+  return gap2 > threshold * threshold;
+}
+
+// The same for a triangle of a mesh, from its corners: Bullet's own bounds of a triangle count its
+// margin twice.
+bool TriangleApart(const btCollisionObjectWrapper& reference, const btCollisionObjectWrapper& triangle,
+                   btScalar threshold) {
+  const auto& shape = *static_cast<const btTriangleShape*>(triangle.getCollisionShape());
+  btTransform relative = reference.getWorldTransform().inverseTimes(triangle.getWorldTransform());
+  btVector3 lo = relative(shape.m_vertices1[0]), hi = lo;
+  for (int i = 1; i < 3; ++i) {
+    btVector3 corner = relative(shape.m_vertices1[i]);
+    lo.setMin(corner);
+    hi.setMax(corner);
+  }
+  btVector3 margin(shape.getMargin(), shape.getMargin(), shape.getMargin());
+  lo -= margin;
+  hi += margin;
+  btVector3 refLo, refHi;
   reference.getCollisionShape()->getAabb(btTransform::getIdentity(), refLo, refHi);
   btScalar gap2 = 0;
   for (int i = 0; i < 3; ++i) {
@@ -198,8 +224,46 @@ class ConvexPairAlgorithm final : public btCollisionAlgorithm {
   bool known_ = false;
 };
 
+// Bullet's algorithm for a convex shape (not a sphere) against one triangle of a mesh, skipped when
+// the triangle lies clearly beyond the contact threshold. The triangle's algorithm adds points to
+// the mesh pair's manifold and leaves ageing them to the mesh pair, so a run that finds nothing
+// does nothing.
+class TriangleAlgorithm final : public btCollisionAlgorithm {
+ public:
+  TriangleAlgorithm(const btCollisionAlgorithmConstructionInfo& info, btCollisionAlgorithm* inner,
+                    btPersistentManifold* manifold, bool convexFirst)
+      : btCollisionAlgorithm(info), inner_(inner), manifold_(manifold), convexFirst_(convexFirst) {}
+  ~TriangleAlgorithm() override {
+    inner_->~btCollisionAlgorithm();
+    m_dispatcher->freeCollisionAlgorithm(inner_);
+  }
+  void processCollision(const btCollisionObjectWrapper* body0, const btCollisionObjectWrapper* body1,
+                        const btDispatcherInfo& info, btManifoldResult* result) override {
+    const btCollisionObjectWrapper& convex = convexFirst_ ? *body0 : *body1;
+    const btCollisionObjectWrapper& triangle = convexFirst_ ? *body1 : *body0;
+    btScalar threshold = manifold_->getContactBreakingThreshold() + result->m_closestPointDistanceThreshold;
+    if (TriangleApart(convex, triangle, threshold + kSlack)) {
+      result->setPersistentManifold(manifold_);
+      return;
+    }
+    inner_->processCollision(body0, body1, info, result);
+  }
+  btScalar calculateTimeOfImpact(btCollisionObject* body0, btCollisionObject* body1, const btDispatcherInfo& info,
+                                 btManifoldResult* result) override {
+    return inner_->calculateTimeOfImpact(body0, body1, info, result);
+  }
+  void getAllContactManifolds(btManifoldArray& manifolds) override { inner_->getAllContactManifolds(manifolds); }
+
+ private:
+  static constexpr btScalar kSlack = 0.001f;
+  btCollisionAlgorithm* inner_;
+  btPersistentManifold* manifold_;
+  bool convexFirst_;
+};
+
 // The dispatcher's pool hands out blocks the size of Bullet's largest pair algorithm.
 static_assert(sizeof(ConvexPairAlgorithm) <= sizeof(btCompoundCompoundCollisionAlgorithm));
+static_assert(sizeof(TriangleAlgorithm) <= sizeof(btCompoundCompoundCollisionAlgorithm));
 
 }  // namespace
 
@@ -209,11 +273,22 @@ btCollisionAlgorithm* TriggerDispatcher::findAlgorithm(const btCollisionObjectWr
                                                        ebtDispatcherQueryType queryType) {
   btCollisionAlgorithm* inner = btCollisionDispatcher::findAlgorithm(body0, body1, sharedManifold, queryType);
   if (!inner || queryType != BT_CONTACT_POINT_ALGORITHMS) return inner;
-  // Convex pairs of their own (a triangle of a mesh comes with the mesh pair's manifold and goes
-  // after one run). Two spheres keep Bullet's algorithm, which is cheaper than the shortcuts.
   const btCollisionShape* shape0 = body0->getCollisionShape();
   const btCollisionShape* shape1 = body1->getCollisionShape();
-  if (sharedManifold || !shape0->isConvex() || !shape1->isConvex()) return inner;
+  if (!shape0->isConvex() || !shape1->isConvex()) return inner;
+  // A triangle of a mesh comes with the mesh pair's manifold and goes after one run. Against a
+  // sphere Bullet's own test is cheaper than the shortcut.
+  bool triangle0 = shape0->getShapeType() == TRIANGLE_SHAPE_PROXYTYPE;
+  bool triangle1 = shape1->getShapeType() == TRIANGLE_SHAPE_PROXYTYPE;
+  if (sharedManifold) {
+    const btCollisionShape* convex = triangle0 ? shape1 : shape0;
+    if (triangle0 == triangle1 || convex->getShapeType() == SPHERE_SHAPE_PROXYTYPE) return inner;
+    btCollisionAlgorithmConstructionInfo info(this, -1);
+    return new (allocateCollisionAlgorithm(sizeof(TriangleAlgorithm)))
+        TriangleAlgorithm(info, inner, sharedManifold, triangle1);
+  }
+  // Convex pairs of their own. Two spheres keep Bullet's algorithm, which is cheaper than the
+  // shortcuts.
   if (shape0->getShapeType() == SPHERE_SHAPE_PROXYTYPE && shape1->getShapeType() == SPHERE_SHAPE_PROXYTYPE) return inner;
   bool trigger0 = IsBoxTrigger(*body0), trigger1 = IsBoxTrigger(*body1);
   bool referenceFirst = trigger0 || (!trigger1 && shape0->getShapeType() == BOX_SHAPE_PROXYTYPE) ||
