@@ -46,7 +46,9 @@ for ((trial = 1; trial <= trials; ++trial)); do
   # would mostly kill before any result is written), then anywhere in the next two seconds.
   wantRaces=$((RANDOM % 2))
   for ((wait = 0; wait < 600; ++wait)); do
-    (($(grep -c '"event":"autoplay_race"' "$trace" 2>/dev/null || true) >= wantRaces)) && break
+    # The background job may not have created the trace yet: no file counts as no races.
+    seen=$(grep -c '"event":"autoplay_race"' "$trace" 2>/dev/null || true)
+    ((${seen:-0} >= wantRaces)) && break
     kill -0 "$pid" 2>/dev/null || break
     sleep 0.1
   done
