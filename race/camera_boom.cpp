@@ -1,6 +1,7 @@
 #include "race/camera_boom.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 #include "engine/physics/physics_world.h"
@@ -43,7 +44,9 @@ void CameraBoom::Place(engine::Camera& camera, engine::Vec3 track, engine::Vec3 
 
   float tilt = Tilt(body, eye, rotation, camera.fieldOfView);
   tilt_ = first ? tilt : engine::Lerp(tilt_, tilt, tiltRate * dt);
-  rotation = rotation * engine::Quat::Euler(tilt_, 0.0f, 0.0f);
+  if (!tiltTurn_.valid || std::bit_cast<uint32_t>(tilt_) != std::bit_cast<uint32_t>(tiltTurn_.tilt))
+    tiltTurn_ = {true, tilt_, engine::Quat::Euler(tilt_, 0.0f, 0.0f)};
+  rotation = rotation * tiltTurn_.turn;
 
   engine::Vec3 arm = eye - pivot;
   float length = arm.Magnitude();
@@ -56,8 +59,7 @@ void CameraBoom::Place(engine::Camera& camera, engine::Vec3 track, engine::Vec3 
     else reach_ = std::min(clear, engine::Lerp(reach_, length, releaseRate * dt));
     eye = pivot + direction * std::min(reach_, length);
   }
-  boom.SetPosition(eye);
-  boom.SetRotation(rotation);
+  boom.SetPositionAndRotation(eye, rotation);
   AgeFades(dt);
 }
 

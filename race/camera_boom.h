@@ -99,10 +99,19 @@ class CameraBoom : public engine::Component {
     float lowPitch = 0.0f, highPitch = 0.0f;
   };
 
+  // The pitch turn of the last tilt: the eased tilt settles and then holds its value for long
+  // stretches, and the turn is a function of it alone.
+  struct TiltTurn {
+    bool valid = false;
+    float tilt = 0.0f;
+    engine::Quat turn;
+  };
+
   Shot shot_;
   mutable Band band_;
   float lane_ = 0.0f;
   float tilt_ = 0.0f;
+  TiltTurn tiltTurn_;
   float reach_ = -1.0f;  // current allowed distance from the focus; < 0 before the first frame
   std::array<Faded, kMaxFaded> faded_{};
   int fading_ = 0;  // slots of faded_ in use

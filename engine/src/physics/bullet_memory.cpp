@@ -98,6 +98,11 @@ void* AlignedAllocate(std::size_t bytes, int alignment) {
   std::size_t align = alignment > static_cast<int>(kHeader) ? static_cast<std::size_t>(alignment) : kHeader;
   void* raw = std::malloc(bytes + align + kHeader);
   if (!raw) throw std::bad_alloc();
+  {
+    Pool& pool = ThePool();
+    std::lock_guard lock(pool.mutex);
+    ++pool.counts.fromSystem;
+  }
   auto start = reinterpret_cast<uintptr_t>(raw) + kHeader;
   start = (start + align - 1) & ~(static_cast<uintptr_t>(align) - 1);
   auto* header = reinterpret_cast<Header*>(start - kHeader);

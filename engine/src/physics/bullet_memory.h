@@ -33,7 +33,8 @@ class BlockReserve {
   int counts_[kClasses] = {};
 };
 
-/// Pool statistics: blocks taken from malloc, and requests served from a free list.
+/// Pool statistics: blocks taken from malloc (pooled ones and those too big for the pool), and
+/// requests served from a free list.
 struct BulletMemoryCounts {
   long long fromSystem = 0;
   long long reused = 0;

@@ -111,6 +111,50 @@ int PhysicsWorld::JointCount() const { return impl_->JointCount(); }
 uint64_t PhysicsWorld::StepCount() const { return impl_->steps; }
 long long PhysicsWorld::HeapBlocksTaken() { return physics_internal::CountBulletMemory().fromSystem; }
 
+// --- Bullet's passes ---------------------------------------------------------------------------
+
+void physics_internal::DynamicsWorld::saveKinematicState(btScalar step) {
+  for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+    btRigidBody* body = m_nonStaticRigidBodies[i];
+    if (body->getActivationState() != ISLAND_SLEEPING && body->isKinematicObject()) body->saveKinematicState(step);
+  }
+}
+
+void physics_internal::DynamicsWorld::updateAabbs() {
+  if (m_forceUpdateAllAabbs) {
+    btDiscreteDynamicsWorld::updateAabbs();
+    return;
+  }
+  if (boundsListStale_) {
+    boundsList_.resize(0);
+    for (int i = 0; i < m_collisionObjects.size(); ++i) {
+      btCollisionObject* object = m_collisionObjects[i];
+      if (object->isStaticObject() && !btRigidBody::upcast(object)) continue;
+      if (object->getCollisionShape() == bare_) continue;
+      boundsList_.push_back(object);
+    }
+    boundsListStale_ = false;
+  }
+  for (int i = 0; i < boundsList_.size(); ++i) {
+    btCollisionObject* object = boundsList_[i];
+    if (object->isActive()) updateSingleAabb(object);
+  }
+}
+
+void physics_internal::DynamicsWorld::createPredictiveContacts(btScalar step) {
+  releasePredictiveContacts();
+  bool continuous = getDispatchInfo().m_useContinuous;
+  for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+    btRigidBody*& body = m_nonStaticRigidBodies[i];
+    // Bullet's own pass for the one body (it starts by resetting the hit fraction as well).
+    if (continuous && body->getCcdSquareMotionThreshold() != 0) {
+      createPredictiveContactsInternal(&body, 1, step);
+    } else {
+      body->setHitFraction(1.f);
+    }
+  }
+}
+
 // --- one step ---------------------------------------------------------------------------------
 
 void PhysicsWorld::Impl::Simulate(float step) {
@@ -225,6 +269,8 @@ void PhysicsWorld::Impl::StartMove(BodySlot& b, float step) {
     b.moving = true;
     b.moveFrom = from;
     b.moveTo = to;
+    b.moveFromRotation = from.getRotation();
+    b.moveToRotation = to.getRotation();
     btTransformUtil::calculateVelocity(from, to, step, b.stepLinear, b.stepAngular);
   }
   b.hasMovePosition = b.hasMoveRotation = false;
@@ -238,11 +284,15 @@ void PhysicsWorld::Impl::StepBullet(float step) {
       btRigidBody& body = *b->Body();
       if (b->moving) {
         // Kinematic moves are spread over the sub-steps; Bullet derives the velocity from each.
-        float f = static_cast<float>(k) / static_cast<float>(n);
-        btTransform pose;
-        pose.setOrigin(b->moveFrom.getOrigin().lerp(b->moveTo.getOrigin(), f));
-        pose.setRotation(b->moveFrom.getRotation().slerp(b->moveTo.getRotation(), f));
-        body.setWorldTransform(k == n ? b->moveTo : pose);
+        if (k == n) {
+          body.setWorldTransform(b->moveTo);
+        } else {
+          float f = static_cast<float>(k) / static_cast<float>(n);
+          btTransform pose;
+          pose.setOrigin(b->moveFrom.getOrigin().lerp(b->moveTo.getOrigin(), f));
+          pose.setRotation(b->moveFromRotation.slerp(b->moveToRotation, f));
+          body.setWorldTransform(pose);
+        }
       } else if (b->dynamic && (b->force.length2() > 0 || b->torque.length2() > 0)) {
         // Bullet clears applied forces after every call, so they go in again for each sub-step.
         body.applyCentralForce(b->force);

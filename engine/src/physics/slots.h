@@ -69,6 +69,7 @@ struct BodySlot : BulletAllocated {
   Quat moveRotation;
   bool moving = false;
   btTransform moveFrom, moveTo;
+  btQuaternion moveFromRotation, moveToRotation;  // of moveFrom and moveTo, for the sub-steps
   btVector3 stepLinear{0, 0, 0}, stepAngular{0, 0, 0};
 
   btRigidBody* Body() const { return static_cast<btRigidBody*>(bt.get()); }

@@ -21,7 +21,28 @@ namespace physics_internal {
 // in it (they keep their room once grown).
 class DynamicsWorld final : public btDiscreteDynamicsWorld {
  public:
-  using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+  /// `bare` is the shape of bodies without a collider.
+  DynamicsWorld(btDispatcher* dispatcher, btBroadphaseInterface* broadphase, btConstraintSolver* solver,
+                btCollisionConfiguration* config, const btCollisionShape* bare)
+      : btDiscreteDynamicsWorld(dispatcher, broadphase, solver, config), bare_(bare) {}
+
+  void addCollisionObject(btCollisionObject* object, int group, int mask) override {
+    btDiscreteDynamicsWorld::addCollisionObject(object, group, mask);
+    boundsListStale_ = true;
+  }
+  void removeCollisionObject(btCollisionObject* object) override {
+    btDiscreteDynamicsWorld::removeCollisionObject(object);
+    boundsListStale_ = true;
+  }
+  void removeRigidBody(btRigidBody* body) override {
+    btDiscreteDynamicsWorld::removeRigidBody(body);
+    boundsListStale_ = true;
+  }
+  /// Recomputes the broadphase bounds of the awake objects, as Bullet's own pass does, in the
+  /// same order, but walks only the objects that can be awake and have a box anyone looks at:
+  /// static scenery sleeps for good (its bounds follow it when the world moves it), and a body
+  /// without a collider has no leaf in the broadphase.
+  void updateAabbs() override;
   /// Room for `bodies` dynamic bodies and `joints` joints more than the world holds now.
   void Reserve(int bodies, int joints) {
     m_collisionObjects.reserve(m_collisionObjects.size() + bodies);
@@ -31,6 +52,24 @@ class DynamicsWorld final : public btDiscreteDynamicsWorld {
     // The island search's table is refilled at every step; growing it now changes nothing else.
     getSimulationIslandManager()->getUnionFind().allocate(m_collisionObjects.size() + bodies);
   }
+
+ protected:
+  // Two of Bullet's per-step passes, doing the same per body but visiting fewer bodies
+  // (physics_world.cpp).
+  /// Kinematic bodies turn their last move into a velocity; they are all among the non-static
+  /// bodies (a body changes kind only by leaving the world and joining again), so the scenery
+  /// is not walked.
+  void saveKinematicState(btScalar step) override;
+  /// Swept-sphere contacts of fast bodies with continuous collision on. Bullet's pass predicts
+  /// every awake dynamic body's motion and throws the prediction away unless the body has a
+  /// motion threshold; here only those bodies run it.
+  void createPredictiveContacts(btScalar step) override;
+
+ private:
+  const btCollisionShape* bare_;
+  // The objects updateAabbs looks at, in the world's order; rebuilt after objects joined or left.
+  btAlignedObjectArray<btCollisionObject*> boundsList_;
+  bool boundsListStale_ = true;
 };
 }  // namespace physics_internal
 
@@ -143,6 +182,8 @@ class PhysicsWorld::Impl {
   std::vector<BodySlot*> written_;  // bodies whose pose SyncOut wrote this step
   // Colliders whose body must be looked up again at the next flush.
   std::vector<physics_internal::ColliderSlot*> pendingResolve_;
+  // Bodies and joints ReserveMemory keeps room for (what its calls asked for, up to a bound).
+  int reservedBodies_ = 0, reservedJoints_ = 0;
   std::vector<Collider*> scratch_;
   bool anyDirty_ = true;
   uint64_t seenLayerChanges_ = ~0ull, seenRayLayerChanges_ = ~0ull;

@@ -1,6 +1,8 @@
 // Registration of components and building of the Bullet objects they stand for.
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 #include "bullet_math.h"
 #include "engine/core/log.h"
@@ -76,6 +78,38 @@ int DepthOf(const Transform& t) {
   return depth;
 }
 
+// Makes room in the pair cache for `pairs` pairs. The cache doubles its pair array and rebuilds
+// its hash table when a new pair finds the array full; here that happens ahead of time, by adding
+// stand-in pairs up to the number wanted and taking them out again, newest first. The real pairs
+// keep their places in the array, which is the order Bullet goes through them in; only the hash
+// chains that find them are rebuilt.
+void ReservePairs(btOverlappingPairCache& cache, btDispatcher* dispatcher, int pairs) {
+  btBroadphasePairArray& array = cache.getOverlappingPairArray();
+  int extra = pairs - array.size();
+  if (pairs <= array.capacity() || extra <= 0) return;
+  // Proxies that meet everything and nothing real (ids below any the broadphase hands out).
+  int count = 2;
+  while (count * (count - 1) / 2 < extra) ++count;
+  std::vector<btBroadphaseProxy> standIns(static_cast<size_t>(count));
+  for (int i = 0; i < count; ++i) {
+    standIns[static_cast<size_t>(i)].m_collisionFilterGroup = -1;
+    standIns[static_cast<size_t>(i)].m_collisionFilterMask = -1;
+    standIns[static_cast<size_t>(i)].m_uniqueId = -1 - i;
+  }
+  btOverlapFilterCallback* filter = cache.getOverlapFilterCallback();
+  cache.setOverlapFilterCallback(nullptr);
+  std::vector<std::pair<btBroadphaseProxy*, btBroadphaseProxy*>> added;
+  added.reserve(static_cast<size_t>(extra));
+  for (int i = 0; i < count && static_cast<int>(added.size()) < extra; ++i)
+    for (int j = i + 1; j < count && static_cast<int>(added.size()) < extra; ++j) {
+      btBroadphaseProxy* a = &standIns[static_cast<size_t>(i)];
+      btBroadphaseProxy* b = &standIns[static_cast<size_t>(j)];
+      if (cache.addOverlappingPair(a, b)) added.emplace_back(a, b);
+    }
+  for (auto it = added.rbegin(); it != added.rend(); ++it) cache.removeOverlappingPair(it->first, it->second, dispatcher);
+  cache.setOverlapFilterCallback(filter);
+}
+
 }  // namespace
 
 Collider* physics_internal::BodySlot::ColliderAt(int index) const {
@@ -90,7 +124,8 @@ PhysicsWorld::Impl::Impl(const PhysicsSettings& s) : settings(s) {
   dispatcher_ = std::make_unique<physics_internal::TriggerDispatcher>(config_.get());
   broadphase_ = std::make_unique<physics_internal::LayeredBroadphase>();
   solver_ = std::make_unique<ReservedSolver>();
-  world_ = std::make_unique<physics_internal::DynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(), config_.get());
+  world_ = std::make_unique<physics_internal::DynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(),
+                                                             config_.get(), &emptyShape_);
   filter_ = std::make_unique<PairFilter>(layerMasks);
   world_->getPairCache()->setOverlapFilterCallback(filter_.get());
   // Bullet recomputes every object's bounds each step by default, sleeping scenery included; a
@@ -233,6 +268,14 @@ void PhysicsWorld::Impl::JointChanged(JointSlot& j) {
 }
 
 void PhysicsWorld::Impl::ReserveMemory(int bodies, int joints) {
+  // What the calls asked for adds up, as far as a dozen ragdolls: racers knocked down by one
+  // obstacle in the same step are all served, and a field of hundreds does not keep memory for
+  // every one of them.
+  constexpr int kMostBodies = 120, kMostJoints = 120;
+  reservedBodies_ = std::min(reservedBodies_ + std::max(bodies, 0), kMostBodies);
+  reservedJoints_ = std::min(reservedJoints_ + std::max(joints, 0), kMostJoints);
+  bodies = reservedBodies_;
+  joints = reservedJoints_;
   physics_internal::BlockReserve reserve;
   // A body: its slot, its collider's slot and shape (any of the primitives), its Bullet body, its
   // list of parts, and a leaf and a branch in its broadphase tree.
@@ -251,16 +294,33 @@ void PhysicsWorld::Impl::ReserveMemory(int bodies, int joints) {
   reserve.Add(sizeof(btConeTwistConstraint), joints);
   reserve.Add(sizeof(btHingeConstraint), joints);
   reserve.Add(sizeof(btFixedConstraint), joints);
-  reserve.Apply();
-  world_->Reserve(bodies, joints);
+  // Bullet's arrays that grow with what a step holds (the island search's table, the islands'
+  // lists of bodies, contacts and joints, the sorted joints, the pair cache's pairs and hash
+  // table) double when they fill: a step with more objects, pairs or a bigger island than any
+  // before takes a block of twice the size and frees the old one. Spare blocks of every doubling
+  // size, one for each of about a dozen such arrays, serve those steps. (Arrays beyond the pool's
+  // largest blocks come from malloc; the pair array is readied below.)
+  physics_internal::BlockReserve growth = reserve;
+  constexpr int kGrowingArrays = 12;
+  for (std::size_t bytes = physics_internal::BlockReserve::kGranule; bytes <= physics_internal::BlockReserve::kLargest;
+       bytes *= 2)
+    growth.Add(bytes, kGrowingArrays);
+  growth.Apply();
+  world_->Reserve(reservedBodies_, reservedJoints_);
+  // A limb that joins may pair with its neighbours in the hierarchy, the scenery and whatever
+  // else it falls among (a ragdoll of ten parts makes about 60).
+  constexpr int kPairsPerBody = 16;
+  ReservePairs(*world_->getPairCache(), dispatcher_.get(),
+               world_->getPairCache()->getNumOverlappingPairs() + kPairsPerBody * reservedBodies_);
   // The world's own lists of what it holds and what moved.
-  auto more = [](auto& list, int n) { list.reserve(list.size() + static_cast<size_t>(n)); };
-  more(bodies_, bodies);
-  more(colliders_, bodies);
-  more(joints_, joints);
-  more(stepOrder_, bodies);
-  more(written_, bodies);
-  more(pendingResolve_, bodies);
+  auto more = [](auto& list, size_t n) { list.reserve(list.size() + n); };
+  auto b = static_cast<size_t>(reservedBodies_), j = static_cast<size_t>(reservedJoints_);
+  more(bodies_, b);
+  more(colliders_, b);
+  more(joints_, j);
+  more(stepOrder_, b);
+  written_.reserve(stepOrder_.size() + b);
+  more(pendingResolve_, b);
 }
 
 // --- bodies ---------------------------------------------------------------------------------

@@ -75,7 +75,8 @@ class LimbMemoryTest : public PhysicsTest {
     // Bodies that stay in the world all along, as in a level under way: the pair cache, the
     // contact list and the island arrays, which grow with the busiest step so far, already have
     // room for the limbs' pairs as well (40 balls on the ground grow them to 64 entries).
-    for (int i = 0; i < 40; ++i) Ball({static_cast<float>(i % 8) * 1.2f - 4, 0.5f, static_cast<float>(i / 8) * 1.2f + 2});
+    for (int i = 0; i < 40; ++i)
+      balls.push_back(&Ball({static_cast<float>(i % 8) * 1.2f - 4, 0.5f, static_cast<float>(i / 8) * 1.2f + 2}));
     Simulate(5);
   }
   static engine::PhysicsSettings Settings() {
@@ -95,6 +96,8 @@ class LimbMemoryTest : public PhysicsTest {
     limbs.Switch(false);
     Simulate(2);
   }
+
+  std::vector<engine::Rigidbody*> balls;
 };
 
 TEST_F(LimbMemoryTest, ReservedMemoryServesTheFirstSwitchOn) {
@@ -114,6 +117,33 @@ TEST_F(LimbMemoryTest, MemoryOfBodiesThatLeftServesTheirReturn) {
   // The same bodies again, then others of the same make in their memory.
   Cycle(first);
   Cycle(second);
+  EXPECT_EQ(engine::PhysicsWorld::HeapBlocksTaken(), before);
+}
+
+TEST_F(LimbMemoryTest, ReservationsAddUpForHierarchiesOnAtOnce) {
+  // Each hierarchy reserves for itself when it is built, as every racer's ragdoll does; two
+  // knocked down in the same step are both served.
+  Limbs first = BuildLimbs(Scene(), {0, 1.2f, -3});
+  World().ReserveMemory(10, 9);
+  Limbs second = BuildLimbs(Scene(), {-3, 1.2f, -3});
+  World().ReserveMemory(10, 9);
+  long long before = engine::PhysicsWorld::HeapBlocksTaken();
+  first.Switch(true);
+  second.Switch(true);
+  Simulate(60);
+  EXPECT_TRUE(first.AllJointsBuilt() && second.AllJointsBuilt());
+  EXPECT_EQ(engine::PhysicsWorld::HeapBlocksTaken(), before);
+}
+
+TEST_F(LimbMemoryTest, ReservedMemoryServesTheBusiestStepSoFar) {
+  // Thirty balls falling apart from one another land on one spot and roll off each other: more
+  // pairs and contacts and a bigger island than any step before held.
+  for (int i = 0; i < 30; ++i)
+    balls.push_back(&Ball({static_cast<float>(i % 3) * 0.3f, 2 + static_cast<float>(i) * 1.1f, -8 + static_cast<float>(i % 2) * 0.3f}));
+  Simulate(1);
+  World().ReserveMemory(10, 9);
+  long long before = engine::PhysicsWorld::HeapBlocksTaken();
+  Simulate(200);
   EXPECT_EQ(engine::PhysicsWorld::HeapBlocksTaken(), before);
 }
 

@@ -88,8 +88,11 @@ class PhysicsWorld final : public EngineSystem {
 
   /// Readies memory for `bodies` rigid bodies of one box, sphere or capsule collider each and
   /// `joints` joints that are to join the world later, so that switching them on (a ragdoll kept
-  /// off until a knock-down) allocates nothing. Memory of bodies and joints that left the world
-  /// is reused as well; this only tops up what is free. Call it while a level loads.
+  /// off until a knock-down) allocates nothing. Calls add up (to 120 bodies and 120 joints): the
+  /// bodies and joints of several calls may be on at the same time. It also readies room for the world's arrays that grow with the
+  /// busiest step so far (more pairs, objects or a bigger island than before), so that such a
+  /// step allocates nothing either. Memory of bodies and joints that left the world is reused as
+  /// well. Call it while a level loads.
   void ReserveMemory(int bodies, int joints);
 
   /// Diagnostics: Bullet objects in the world, enabled colliders, joints in the world, steps run.
