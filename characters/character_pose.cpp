@@ -113,12 +113,20 @@ void CharacterPose::MapStates(const engine::AnimatorController& controller) {
         engine::Log::Warning("animator \"{}\": state \"{}\" on layer \"{}\" shows pose \"{}\", which no character has; "
                              "it shows standing",
                              controller.name, state.name, layer.name, name);
-      poseOfState_.push_back(static_cast<int16_t>(id < 0 ? Poses::PoseLibrary::kStand : id));
+      poseOfState_.push_back({static_cast<int16_t>(id < 0 ? Poses::PoseLibrary::kStand : id), state.loop});
     }
   }
   warned = &controller;
-  hasForward_ = controller.FindParameter(kForward) >= 0;
-  hasTurn_ = controller.FindParameter(kTurn) >= 0;
+  auto floatAt = [&controller](int index) {
+    return index >= 0 && controller.parameters[static_cast<size_t>(index)].type == engine::AnimatorParameterType::Float
+               ? index
+               : -1;
+  };
+  const int forward = controller.FindParameter(kForward), turn = controller.FindParameter(kTurn);
+  hasForward_ = forward >= 0;
+  hasTurn_ = turn >= 0;
+  forwardAt_ = floatAt(forward);
+  turnAt_ = floatAt(turn);
   mapped_ = &controller;
 }
 
@@ -133,8 +141,8 @@ void CharacterPose::SampleFrom(const engine::Animator* a, Poses::Pose& out) {
   }
   if (c != mapped_) MapStates(*c);
   Poses::PoseInputs inputs;
-  if (hasForward_) inputs.forward = Finite(a->GetFloat(kForward));
-  if (hasTurn_) inputs.turn = Finite(a->GetFloat(kTurn));
+  if (hasForward_) inputs.forward = Finite(forwardAt_ >= 0 ? a->ParameterValue(forwardAt_) : a->GetFloat(kForward));
+  if (hasTurn_) inputs.turn = Finite(turnAt_ >= 0 ? a->ParameterValue(turnAt_) : a->GetFloat(kTurn));
 
   Poses::Pose layerPose;
   float total = 0;
@@ -157,25 +165,24 @@ void CharacterPose::SampleFrom(const engine::Animator* a, Poses::Pose& out) {
 
 void CharacterPose::SampleLayer(const engine::Animator& a, int layer, const Poses::PoseInputs& inputs,
                                 Poses::Pose& out) const {
-  engine::AnimatorStateInfo info = a.GetCurrentStateInfo(layer);
-  SampleState(layer, a.CurrentStateIndex(layer), info.normalizedTime, info.loop, inputs, out);
-  if (!a.IsInTransition(layer)) return;
-  engine::AnimatorStateInfo next = a.GetNextStateInfo(layer);
+  const engine::Animator::LayerPlayback playing = a.Playback(layer);
+  SampleState(layer, playing.state, playing.time, inputs, out);
+  if (playing.next < 0) return;
   Poses::Pose to;
-  SampleState(layer, a.NextStateIndex(layer), next.normalizedTime, next.loop, inputs, to);
-  out = Poses::BlendPoses(out, to, a.TransitionProgress(layer));
+  SampleState(layer, playing.next, playing.nextTime, inputs, to);
+  out = Poses::BlendPoses(out, to, playing.progress);
 }
 
-void CharacterPose::SampleState(int layer, int state, float normalizedTime, bool loop,
-                                const Poses::PoseInputs& inputs, Poses::Pose& out) const {
-  int pose = Poses::PoseLibrary::kStand;
+void CharacterPose::SampleState(int layer, int state, float normalizedTime, const Poses::PoseInputs& inputs,
+                                Poses::Pose& out) const {
+  StatePose shown{Poses::PoseLibrary::kStand, false};
   if (layer >= 0 && layer < static_cast<int>(layerStart_.size()) && state >= 0) {
     size_t index = static_cast<size_t>(layerStart_[static_cast<size_t>(layer)] + state);
-    if (index < poseOfState_.size()) pose = poseOfState_[index];
+    if (index < poseOfState_.size()) shown = poseOfState_[index];
   }
   float t = Finite(normalizedTime);
-  float phase = loop ? t - std::floor(t) : t;
-  Poses::PoseLibrary::Evaluate(pose, phase, inputs, out);
+  float phase = shown.loop ? t - std::floor(t) : t;
+  Poses::PoseLibrary::Evaluate(shown.pose, phase, inputs, out);
 }
 
 void CharacterPose::Apply(const Poses::Pose& p) {

@@ -49,16 +49,22 @@ class CharacterPose : public engine::Component {
   void MapStates(const engine::AnimatorController& controller);
   void SampleFrom(const engine::Animator* animator, Poses::Pose& out);
   void SampleLayer(const engine::Animator& animator, int layer, const Poses::PoseInputs& inputs, Poses::Pose& out) const;
-  void SampleState(int layer, int state, float normalizedTime, bool loop, const Poses::PoseInputs& inputs,
-                   Poses::Pose& out) const;
+  void SampleState(int layer, int state, float normalizedTime, const Poses::PoseInputs& inputs, Poses::Pose& out) const;
 
   engine::Ref<engine::Animator> animator_;
   engine::Ref<CharacterModel> model_;
   const engine::AnimatorController* mapped_ = nullptr;
-  /// Pose id per state, layer by layer (flattened): poseOfState_[layerStart_[layer] + state].
-  std::vector<int16_t> poseOfState_;
+  /// Pose id and looping per state, layer by layer (flattened): poseOfState_[layerStart_[layer] + state].
+  struct StatePose {
+    int16_t pose;
+    bool loop;
+  };
+  std::vector<StatePose> poseOfState_;
   std::vector<int> layerStart_;
   bool hasForward_ = false, hasTurn_ = false;
+  // Where the blend parameters are in the animator's values, when they are floats (else -1, and
+  // they are read by id, which reports the wrong type).
+  int forwardAt_ = -1, turnAt_ = -1;
   Poses::Pose current_;
   // The rig's joint transforms, looked up once per model (a copy finds its own again).
   const CharacterModel* jointsOf_ = nullptr;

@@ -63,6 +63,12 @@ class Animator : public Component {
   void ResetTrigger(int id);
   bool HasParameter(std::string_view name) const { return HasParameter(AnimatorHash(name)); }
   bool HasParameter(int id) const;
+  /// The value of the parameter at `index`, its place in the controller's list (as
+  /// AnimatorController::FindParameter gives it), for per-frame readers that look the index up
+  /// once; no type check; 0 out of range.
+  float ParameterValue(int index) const {
+    return index >= 0 && static_cast<size_t>(index) < values_.size() ? values_[static_cast<size_t>(index)] : 0.0f;
+  }
 
   // Layers.
   int LayerCount() const { return static_cast<int>(layers_.size()); }
@@ -86,6 +92,23 @@ class Animator : public Component {
   bool IsInTransition(int layer) const { return NextStateIndex(layer) >= 0; }
   /// Crossfade progress in [0, 1] (0 when not in a transition).
   float TransitionProgress(int layer) const;
+  /// What one layer plays, in one read: the current state (its index within the layer and its
+  /// normalised time) and, while in a transition, the next state and the crossfade's progress,
+  /// each as the getters above give it. For code that follows every layer every frame (a pose).
+  struct LayerPlayback {
+    int state = -1, next = -1;
+    float time = 0.0f, nextTime = 0.0f, progress = 0.0f;
+  };
+  LayerPlayback Playback(int layer) const {
+    if (layer < 0 || layer >= LayerCount()) return {};
+    const LayerRuntime& rt = layers_[static_cast<size_t>(layer)];
+    LayerPlayback p{rt.state, rt.next, rt.time, 0.0f, 0.0f};
+    if (rt.next >= 0) {
+      p.nextTime = rt.nextTime;
+      p.progress = rt.fadeDuration > 0.0f ? Clamp01(rt.fadeElapsed / rt.fadeDuration) : 1.0f;
+    }
+    return p;
+  }
   /// Index of the current (or next) state within the layer's definition, or -1.
   int CurrentStateIndex(int layer) const {
     return layer >= 0 && layer < LayerCount() ? layers_[static_cast<size_t>(layer)].state : -1;
