@@ -377,12 +377,14 @@ void Animator::ClearConsumedTriggers() {
 void Animator::DeliverRootMotion(Vec3 local) {
   deltaPosition_ = Vec3::Zero();
   if (!applyRootMotion_) return;
+  // The list is rescanned (and grown) when the owner's components change, which happens while a
+  // racer is built, not at its first motion in the middle of a race.
+  RefreshHandlers();
   // Most updates carry no motion: then there is nothing to hand over, and the handlers (a racer
   // has one per move, each in its own part of memory) are not visited.
   if (local == Vec3::Zero()) return;
   // Authored offsets are in the model's own frame: rotated and scaled like the model.
   deltaPosition_ = GetTransform().TransformVector(local);
-  RefreshHandlers();
   for (const Handler& h : handlers_) {
     Component* c = h.component.Get();
     if (!c) {
@@ -397,6 +399,7 @@ void Animator::RefreshHandlers() {
   size_t count = Owner().ComponentCount();
   if (count == handlerScanCount_) return;
   handlers_.clear();
+  handlers_.reserve(count);  // room for every component: a later rescan seldom grows the list
   for (size_t i = 0; i < count; ++i) {
     Component& c = Owner().ComponentAt(i);
     if (auto* h = dynamic_cast<RootMotionHandler*>(&c)) handlers_.push_back({Ref<Component>(c), h});
