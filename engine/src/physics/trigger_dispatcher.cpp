@@ -128,6 +128,29 @@ class RecordingResult final : public btManifoldResult {
   Report& report_;
 };
 
+// Owns Bullet's own algorithm for a pair and forwards to it whatever the wrapper leaves as it is.
+class WrappedAlgorithm : public btCollisionAlgorithm {
+ public:
+  WrappedAlgorithm(const btCollisionAlgorithmConstructionInfo& info, btCollisionAlgorithm* inner)
+      : btCollisionAlgorithm(info), inner_(inner) {}
+  ~WrappedAlgorithm() override {
+    inner_->~btCollisionAlgorithm();
+    m_dispatcher->freeCollisionAlgorithm(inner_);
+  }
+  btScalar calculateTimeOfImpact(btCollisionObject* body0, btCollisionObject* body1, const btDispatcherInfo& info,
+                                 btManifoldResult* result) override {
+    return inner_->calculateTimeOfImpact(body0, body1, info, result);
+  }
+  void getAllContactManifolds(btManifoldArray& manifolds) override { inner_->getAllContactManifolds(manifolds); }
+
+ protected:
+  // Room for rounding between the bounding-box gap and Bullet's distances (a millimetre; theirs
+  // are good to a few micrometres at stage sizes).
+  static constexpr btScalar kSlack = 0.001f;
+
+  btCollisionAlgorithm* inner_;
+};
+
 // Bullet's algorithm for a pair of convex shapes, skipped when its answer is known:
 // - the shapes farther apart than the contact threshold: Bullet would find nothing, so only the
 //   manifold's earlier points age, as they would after its run;
@@ -137,17 +160,13 @@ class RecordingResult final : public btManifoldResult {
 // - both poses bit for bit those of the last run: Bullet's narrowphase depends on nothing else
 //   (shapes and thresholds are fixed for the pair's life), so its point is added again.
 // Contacts between solid shapes come out exactly as Bullet's, so the solver sees the same.
-class ConvexPairAlgorithm final : public btCollisionAlgorithm {
+class ConvexPairAlgorithm final : public WrappedAlgorithm {
  public:
   /// `referenceFirst`: body 0 is the shape the other is measured against (a box where there is
   /// one); `trigger`: that shape is a box trigger.
   ConvexPairAlgorithm(const btCollisionAlgorithmConstructionInfo& info, btCollisionAlgorithm* inner, bool referenceFirst,
                       bool trigger)
-      : btCollisionAlgorithm(info), inner_(inner), referenceFirst_(referenceFirst), trigger_(trigger) {}
-  ~ConvexPairAlgorithm() override {
-    inner_->~btCollisionAlgorithm();
-    m_dispatcher->freeCollisionAlgorithm(inner_);
-  }
+      : WrappedAlgorithm(info, inner), referenceFirst_(referenceFirst), trigger_(trigger) {}
 
   void processCollision(const btCollisionObjectWrapper* body0, const btCollisionObjectWrapper* body1,
                         const btDispatcherInfo& info, btManifoldResult* result) override {
@@ -181,17 +200,9 @@ class ConvexPairAlgorithm final : public btCollisionAlgorithm {
     }
     RunInner(body0, body1, info, result);
   }
-  btScalar calculateTimeOfImpact(btCollisionObject* body0, btCollisionObject* body1, const btDispatcherInfo& info,
-                                 btManifoldResult* result) override {
-    return inner_->calculateTimeOfImpact(body0, body1, info, result);
-  }
-  void getAllContactManifolds(btManifoldArray& manifolds) override { inner_->getAllContactManifolds(manifolds); }
 
  private:
   static constexpr btScalar kDepth = 0.01f;
-  // Room for rounding between the bounding-box gap and Bullet's distances (a millimetre; theirs
-  // are good to a few micrometres at stage sizes).
-  static constexpr btScalar kSlack = 0.001f;
 
   // The manifold Bullet's algorithm made at its first run (none before). Only an algorithm that
   // made its own manifold refreshes it at the end of a run, which the shortcuts above repeat.
@@ -215,7 +226,6 @@ class ConvexPairAlgorithm final : public btCollisionAlgorithm {
     known_ = true;
   }
 
-  btCollisionAlgorithm* inner_;
   PoseKey referencePose_, otherPose_;
   Report report_;
   btScalar closest_ = 0;
@@ -228,15 +238,11 @@ class ConvexPairAlgorithm final : public btCollisionAlgorithm {
 // the triangle lies clearly beyond the contact threshold. The triangle's algorithm adds points to
 // the mesh pair's manifold and leaves ageing them to the mesh pair, so a run that finds nothing
 // does nothing.
-class TriangleAlgorithm final : public btCollisionAlgorithm {
+class TriangleAlgorithm final : public WrappedAlgorithm {
  public:
   TriangleAlgorithm(const btCollisionAlgorithmConstructionInfo& info, btCollisionAlgorithm* inner,
                     btPersistentManifold* manifold, bool convexFirst)
-      : btCollisionAlgorithm(info), inner_(inner), manifold_(manifold), convexFirst_(convexFirst) {}
-  ~TriangleAlgorithm() override {
-    inner_->~btCollisionAlgorithm();
-    m_dispatcher->freeCollisionAlgorithm(inner_);
-  }
+      : WrappedAlgorithm(info, inner), manifold_(manifold), convexFirst_(convexFirst) {}
   void processCollision(const btCollisionObjectWrapper* body0, const btCollisionObjectWrapper* body1,
                         const btDispatcherInfo& info, btManifoldResult* result) override {
     const btCollisionObjectWrapper& convex = convexFirst_ ? *body0 : *body1;
@@ -248,15 +254,8 @@ class TriangleAlgorithm final : public btCollisionAlgorithm {
     }
     inner_->processCollision(body0, body1, info, result);
   }
-  btScalar calculateTimeOfImpact(btCollisionObject* body0, btCollisionObject* body1, const btDispatcherInfo& info,
-                                 btManifoldResult* result) override {
-    return inner_->calculateTimeOfImpact(body0, body1, info, result);
-  }
-  void getAllContactManifolds(btManifoldArray& manifolds) override { inner_->getAllContactManifolds(manifolds); }
 
  private:
-  static constexpr btScalar kSlack = 0.001f;
-  btCollisionAlgorithm* inner_;
   btPersistentManifold* manifold_;
   bool convexFirst_;
 };
