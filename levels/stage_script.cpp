@@ -204,7 +204,7 @@ MovementData StageScript::EvaluateMovementVector(StageRacer& actor) {
     actor.trackMemo_ = {_spline.Version(), d1, to};
     if (actor.IsRunAnimationReady()) {
       float ahead = engine::Clamp(d1 + dt * v * kLookAheadFrames, 0.0f, length);
-      actor.SetTurn(_spline.EvaluatePosition(_spline.Travel(0.0, ahead)));
+      actor.SetTurn(PositionForDistance(ahead));
     }
     data.MoveDistance = to - from;
     if (_spline.Type() == engine::SplineType::Linear && _spline.PointCount() >= 2) {
@@ -268,5 +268,9 @@ Vec3 StageScript::StepStart(const StageRacer& actor, float distance) const {
   if (m.trackVersion == _spline.Version() &&
       std::bit_cast<uint32_t>(m.distance) == std::bit_cast<uint32_t>(distance))
     return m.position;
+  return PositionForDistance(distance);
+}
+
+Vec3 StageScript::PositionForDistance(float distance) const {
   return _spline.EvaluatePosition(_spline.Travel(0.0, distance));
 }

@@ -108,6 +108,8 @@ class StageScript : public engine::Component {
   void TurnChildMarkers(const engine::Quat& turn, float degrees);
   /// GetSplineResultForDistance(distance).position, or what the racer's last step found there.
   engine::Vec3 StepStart(const StageRacer& actor, float distance) const;
+  /// GetSplineResultForDistance(distance).position, without the sample's other attributes.
+  engine::Vec3 PositionForDistance(float distance) const;
 
   engine::Spline _spline;
   float _stageLength = 0.0f;

@@ -37,6 +37,17 @@ MovementAnimationData Stretch(MoveType type, float speed) {
   return m;
 }
 
+/// Places a level of `stage` and a short finish; returns its first placed stage.
+StageScript& PlaceOneStageLevel(engine::Scene& scene, StageScript& stage) {
+  auto& levels = scene.CreateObject("level").AddComponent<LevelManager>();
+  levels.templates.startStage = &stage;
+  levels.templates.finishStage = &benchsupport::StraightTemplate(scene, 10.0f);
+  auto level = std::make_shared<Level>();
+  level->levelId = 1;
+  levels.CreateLevel(level, false);
+  return *levels.GetStage(0);
+}
+
 /// A level whose start stage is one long stretch of `type`, with the zipline or ramp it needs.
 StageScript& RideLevel(engine::Scene& scene, MoveType type) {
   StageScript& stage = benchsupport::StraightTemplate(scene, benchsupport::kTrackLength);
@@ -58,13 +69,7 @@ StageScript& RideLevel(engine::Scene& scene, MoveType type) {
       sim.rampData->movePoints.emplace_back(Vec3{0, -0.001f * i, 0.004f * i}, i % 3 ? PointState::onRamp : PointState::onAir);
     stage.simulationData = sim;
   }
-  auto& levels = scene.CreateObject("level").AddComponent<LevelManager>();
-  levels.templates.startStage = &stage;
-  levels.templates.finishStage = &benchsupport::StraightTemplate(scene, 10.0f);
-  auto level = std::make_shared<Level>();
-  level->levelId = 1;
-  levels.CreateLevel(level, false);
-  return *levels.GetStage(0);
+  return PlaceOneStageLevel(scene, stage);
 }
 
 void BM_RideFrame(benchmark::State& state) {
@@ -176,13 +181,7 @@ void BM_RopeAtRestStep(benchmark::State& state) {
   scene.CreateObject("Rope Anchor", &node.GetTransform()).GetTransform().SetLocalPosition({0, 7.2f, 0});
   scene.CreateObject("Rope End", &node.GetTransform()).GetTransform().SetLocalPosition({0, -1.2f, 0});
   Anims::RopeSpawn::AttachAll(stage.Owner());
-  auto& levels = scene.CreateObject("level").AddComponent<LevelManager>();
-  levels.templates.startStage = &stage;
-  levels.templates.finishStage = &benchsupport::StraightTemplate(scene, 10.0f);
-  auto level = std::make_shared<Level>();
-  level->levelId = 1;
-  levels.CreateLevel(level, false);
-  Anims::RopeSpawn* rope = levels.GetStage(0)->GetComponentInChildren<Anims::RopeSpawn>();
+  Anims::RopeSpawn* rope = PlaceOneStageLevel(scene, stage).GetComponentInChildren<Anims::RopeSpawn>();
   for (int i = 0; i < 3000 && !(rope && rope->Resting()); ++i) engine.RunFrame();
   if (!rope || !rope->Resting()) {
     state.SkipWithError("the rope did not come to rest");

@@ -31,14 +31,10 @@ bool WhollyInside(const btCollisionObjectWrapper& box, const btCollisionObjectWr
   return true;
 }
 
-// Whether the other shape lies farther than `threshold` from the reference shape: the gap between
-// the reference shape's own bounding box and the other's bounding box in the reference shape's
-// axes. Bullet's shapes, margins included, lie within their boxes, so none of its algorithms for
-// convex pairs (GJK, box-box, sphere-box, the capsule tests) can report a point within the
-// threshold. A box's own bounding box is the box itself.
-bool Apart(const btCollisionObjectWrapper& reference, const btCollisionObjectWrapper& other, btScalar threshold) {
-  btVector3 lo, hi, refLo, refHi;
-  other.getCollisionShape()->getAabb(reference.getWorldTransform().inverseTimes(other.getWorldTransform()), lo, hi);
+// Whether the box [lo, hi], given in the reference shape's axes, lies farther than `threshold` from
+// the reference shape's own bounding box.
+bool BoxBeyond(const btCollisionObjectWrapper& reference, const btVector3& lo, const btVector3& hi, btScalar threshold) {
+  btVector3 refLo, refHi;
   reference.getCollisionShape()->getAabb(btTransform::getIdentity(), refLo, refHi);
   btScalar gap2 = 0;
   for (int i = 0; i < 3; ++i) {
@@ -46,6 +42,17 @@ bool Apart(const btCollisionObjectWrapper& reference, const btCollisionObjectWra
     gap2 += gap * gap;
   }
   return gap2 > threshold * threshold;
+}
+
+// Whether the other shape lies farther than `threshold` from the reference shape: the gap between
+// the reference shape's own bounding box and the other's bounding box in the reference shape's
+// axes. Bullet's shapes, margins included, lie within their boxes, so none of its algorithms for
+// convex pairs (GJK, box-box, sphere-box, the capsule tests) can report a point within the
+// threshold. A box's own bounding box is the box itself.
+bool Apart(const btCollisionObjectWrapper& reference, const btCollisionObjectWrapper& other, btScalar threshold) {
+  btVector3 lo, hi;
+  other.getCollisionShape()->getAabb(reference.getWorldTransform().inverseTimes(other.getWorldTransform()), lo, hi);
+  return BoxBeyond(reference, lo, hi, threshold);
 }
 
 // The same for a triangle of a mesh, from its corners: Bullet's own bounds of a triangle count its
@@ -63,14 +70,7 @@ bool TriangleApart(const btCollisionObjectWrapper& reference, const btCollisionO
   btVector3 margin(shape.getMargin(), shape.getMargin(), shape.getMargin());
   lo -= margin;
   hi += margin;
-  btVector3 refLo, refHi;
-  reference.getCollisionShape()->getAabb(btTransform::getIdentity(), refLo, refHi);
-  btScalar gap2 = 0;
-  for (int i = 0; i < 3; ++i) {
-    btScalar gap = std::max({lo[i] - refHi[i], refLo[i] - hi[i], btScalar(0)});
-    gap2 += gap * gap;
-  }
-  return gap2 > threshold * threshold;
+  return BoxBeyond(reference, lo, hi, threshold);
 }
 
 // A pose, bit for bit (rotation rows and origin, without the padding lanes).
